@@ -1,0 +1,136 @@
+#include "app/launcher.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/shell.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_FATAL = 3;
+
+std::optional<DisplayAdapter> adapterNamed(const std::string& name) {
+    if (name == "ega") return DisplayAdapter::Ega;
+    if (name == "ega-mono") return DisplayAdapter::EgaMono;
+    if (name == "hercules") return DisplayAdapter::Hercules;
+    if (name == "cga") return DisplayAdapter::Cga;
+    if (name == "none") return DisplayAdapter::None;
+    return std::nullopt;
+}
+
+// Runs the program on a back end and maps the ways a session ends to exit statuses.
+int runSession(ProgramState& state) {
+    try {
+        return runProgram(state);
+    } catch (const SessionEnded& ended) {
+        return ended.status;
+    } catch (const FatalRuntimeError& fatal) {
+        state.display.setMode(PcDisplay::TEXT_MODE);
+        std::fprintf(stderr, "quandometrix: fatal run-time error %d\n", fatal.number);
+        return EXIT_FATAL;
+    }
+}
+
+int runScripted(const LaunchOptions& options) {
+    std::ifstream in(options.keysFile, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "quandometrix: cannot read key script %s\n", options.keysFile.c_str());
+        return EXIT_USAGE;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<ScriptEvent> script;
+    try {
+        script = parseKeyScript(text.str());
+    } catch (const KeyScriptError& e) {
+        std::fprintf(stderr, "quandometrix: %s: %s\n", options.keysFile.c_str(), e.what());
+        return EXIT_USAGE;
+    }
+    struct stat info {};
+    if (!options.shotsDirectory.empty() &&
+        (stat(options.shotsDirectory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+        std::fprintf(stderr, "quandometrix: snapshot directory %s does not exist\n", options.shotsDirectory.c_str());
+        return EXIT_USAGE;
+    }
+    auto state = std::make_unique<ProgramState>(options.adapter);
+    ScriptedBackend backEnd(state->display, std::move(script), options.shotsDirectory);
+    state->platform = &backEnd;
+    try {
+        return runSession(*state);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "quandometrix: %s\n", e.what());
+        return EXIT_USAGE;
+    }
+}
+
+}  // namespace
+
+std::string launcherUsage() {
+    return "usage: quandometrix [--display=ega|ega-mono|hercules|cga|none] [--graphics=auto|sixel|kitty|mosaic]\n"
+           "                    [--keys=FILE [--shots=DIR]] [--help] [--version]\n";
+}
+
+std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
+    LaunchOptions options;
+    for (const std::string& arg : args) {
+        const size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
+        const bool hasValue = eq != std::string::npos;
+        if (name == "--help" && !hasValue) {
+            options.showHelp = true;
+        } else if (name == "--version" && !hasValue) {
+            options.showVersion = true;
+        } else if (name == "--display" && hasValue) {
+            const auto adapter = adapterNamed(value);
+            if (!adapter) {
+                error = "unknown display '" + value + "' (ega, ega-mono, hercules, cga or none)";
+                return std::nullopt;
+            }
+            options.adapter = *adapter;
+        } else if (name == "--graphics" && hasValue) {
+            if (value != "auto" && value != "sixel" && value != "kitty" && value != "mosaic") {
+                error = "unknown graphics '" + value + "' (auto, sixel, kitty or mosaic)";
+                return std::nullopt;
+            }
+            options.graphics = value;
+        } else if (name == "--keys" && hasValue && !value.empty()) {
+            options.keysFile = value;
+        } else if (name == "--shots" && hasValue && !value.empty()) {
+            options.shotsDirectory = value;
+        } else {
+            error = "unknown option '" + arg + "'";
+            return std::nullopt;
+        }
+    }
+    if (!options.shotsDirectory.empty() && options.keysFile.empty()) {
+        error = "--shots needs --keys";
+        return std::nullopt;
+    }
+    return options;
+}
+
+int launch(const LaunchOptions& options) {
+    if (options.showHelp) {
+        std::cout << "QUANDOMETRIX - design and analysis of reflecting telescopes\n" << launcherUsage();
+        return 0;
+    }
+    if (options.showVersion) {
+        std::cout << "quandometrix " QUANDOMETRIX_VERSION "\n";
+        return 0;
+    }
+    if (!options.keysFile.empty()) return runScripted(options);
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "quandometrix: needs a terminal (or --keys=FILE for a scripted session)\n");
+        return EXIT_USAGE;
+    }
+    std::fprintf(stderr, "quandometrix: the terminal back end is not available in this build\n");
+    return EXIT_USAGE;
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+struct ProgramState;
+
+// Reads a numeric answer: writes "? ", reads a line and refuses it with
+// "invalid entry !" and a beep until it is empty or made of "-", "." and digits.
+std::string readEntryLine(ProgramState& state);
+// Reads a text answer (file names, the path): the same editing and first
+// field, without the character check. The caller writes any "? " itself.
+std::string readTextAnswer(ProgramState& state);
+// The first field of a typed line: after leading blanks, a quoted text or
+// the text up to the first comma.
+std::string firstField(std::string_view line);
+// The value of the number the text begins with, 0 when it begins with none.
+double leadingNumber(std::string_view text);
+void clearTextBarRow(ProgramState& state);
+void clearGraphicsBarRow(ProgramState& state);

@@ -1,0 +1,5 @@
+#pragma once
+#include "app/shell.h"
+
+// Runs the menu bars from the given entry until Quit is confirmed.
+void runMenuLoop(ProgramState& state, MenuReturn entry);

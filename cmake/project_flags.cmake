@@ -1,0 +1,12 @@
+# One place for the flags every target is built with. -ffp-contract=off keeps
+# each floating-point operation as written, so printed digits do not depend on
+# the compiler fusing multiplies and adds.
+function(quandometrix_apply_flags target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+    -ffp-contract=off -fno-fast-math)
+  if(QUANDOMETRIX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()

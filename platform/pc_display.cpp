@@ -1,0 +1,214 @@
+#include "platform/pc_display.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/glyph_font.h"
+
+namespace {
+
+struct ModeGeometry {
+    int width, height, cellWidth, cellHeight;
+};
+
+ModeGeometry geometryOf(int mode) {
+    switch (mode) {
+        case 10:
+        case 9: return {640, 350, 8, 14};
+        case 3: return {720, 348, 9, 14};
+        case 2: return {640, 200, 8, 8};
+        default: return {0, 0, 8, 16};
+    }
+}
+
+}  // namespace
+
+bool adapterAcceptsMode(DisplayAdapter adapter, int mode) {
+    if (mode == PcDisplay::TEXT_MODE) return true;
+    switch (adapter) {
+        case DisplayAdapter::Ega: return mode == 9 || mode == 2;
+        case DisplayAdapter::EgaMono: return mode == 10;
+        case DisplayAdapter::Hercules: return mode == 3;
+        case DisplayAdapter::Cga: return mode == 2;
+        case DisplayAdapter::None: return false;
+    }
+    return false;
+}
+
+PcDisplay::PcDisplay(DisplayAdapter adapter) : adapter_(adapter) {}
+
+bool PcDisplay::setMode(int mode) {
+    if (!adapterAcceptsMode(adapter_, mode)) return false;
+    if (mode == mode_) return true;
+    mode_ = mode;
+    const ModeGeometry g = geometryOf(mode);
+    width_ = g.width;
+    height_ = g.height;
+    cellWidth_ = g.cellWidth;
+    cellHeight_ = g.cellHeight;
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+    clearScreen();
+    return true;
+}
+
+void PcDisplay::clearScreen() {
+    const Cell blank{' ', static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
+    cells_.fill(blank);
+    std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+    row_ = 1;
+    column_ = 1;
+    touch();
+}
+
+void PcDisplay::locate(int row, int column) {
+    row_ = std::clamp(row, 1, ROWS);
+    column_ = std::clamp(column, 1, COLUMNS);
+    touch();
+}
+
+void PcDisplay::setColours(int foreground, int background) {
+    foreground_ = foreground & 31;
+    background_ = background & 7;
+}
+
+void PcDisplay::setForeground(int foreground) { foreground_ = foreground & 31; }
+
+void PcDisplay::print(std::string_view cp437) {
+    if (cp437.size() <= static_cast<size_t>(COLUMNS) && column_ > 1 &&
+        column_ - 1 + static_cast<int>(cp437.size()) > COLUMNS) {
+        lineEnd();
+    }
+    for (char c : cp437) printChar(static_cast<uint8_t>(c));
+}
+
+void PcDisplay::printChar(uint8_t ch) {
+    if (column_ > COLUMNS) lineEnd();
+    putCell(ch);
+    ++column_;
+    touch();
+}
+
+void PcDisplay::putCell(uint8_t ch) {
+    Cell& c = cells_[index(row_, column_)];
+    c.ch = ch;
+    c.fg = static_cast<uint8_t>(foreground_);
+    c.bg = static_cast<uint8_t>(background_);
+    if (inGraphicsMode()) renderCell(row_, column_);
+}
+
+void PcDisplay::renderCell(int row, int column) {
+    const uint8_t ch = cells_[index(row, column)].ch;
+    const int x0 = (column - 1) * cellWidth_;
+    const int y0 = (row - 1) * cellHeight_;
+    const bool lineDrawing = ch >= 192 && ch <= 223;
+    for (int r = 0; r < cellHeight_; ++r) {
+        const int y = y0 + r;
+        if (y >= height_) break;
+        const uint8_t bits = glyphRow(ch, r, cellHeight_);
+        uint8_t* line = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+        for (int c = 0; c < cellWidth_; ++c) {
+            const int bit = c < 8 ? (bits >> (7 - c)) & 1 : (lineDrawing ? bits & 1 : 0);
+            line[x0 + c] = static_cast<uint8_t>(bit);
+        }
+    }
+}
+
+void PcDisplay::lineEnd() {
+    if (row_ >= SCROLL_BOTTOM) {
+        scrollUp();
+        row_ = SCROLL_BOTTOM;
+    } else {
+        ++row_;
+    }
+    column_ = 1;
+    touch();
+}
+
+void PcDisplay::scrollUp() {
+    // Rows 2..24 move up by one; row 24 is blanked; row 25 stays.
+    std::memmove(&cells_[index(1, 1)], &cells_[index(2, 1)], sizeof(Cell) * COLUMNS * (SCROLL_BOTTOM - 1));
+    const Cell blank{' ', static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
+    std::fill_n(&cells_[index(SCROLL_BOTTOM, 1)], COLUMNS, blank);
+    if (inGraphicsMode()) {
+        const size_t rowBytes = static_cast<size_t>(width_) * static_cast<size_t>(cellHeight_);
+        const size_t moved = rowBytes * (SCROLL_BOTTOM - 1);
+        std::memmove(pixels_.data(), pixels_.data() + rowBytes, std::min(moved, pixels_.size() - rowBytes));
+        const size_t blankStart = rowBytes * (SCROLL_BOTTOM - 1);
+        if (blankStart < pixels_.size())
+            std::fill(pixels_.begin() + static_cast<long>(blankStart),
+                      pixels_.begin() + static_cast<long>(std::min(blankStart + rowBytes, pixels_.size())), uint8_t{0});
+    }
+    ++scrolls_;
+}
+
+void PcDisplay::nextPrintZone() {
+    // Zones start at columns 1, 15, 29, 43, 57 and 71; a zone at 71 or later is a line end.
+    const int next = ((column_ - 1) / 14 + 1) * 14 + 1;
+    if (next >= 71) {
+        lineEnd();
+        return;
+    }
+    while (column_ < next) printChar(' ');
+}
+
+void PcDisplay::eraseAt(int row, int column) {
+    row_ = row;
+    column_ = column;
+    putCell(' ');
+    touch();
+}
+
+std::string PcDisplay::rowText(int row) const {
+    std::string text(COLUMNS, ' ');
+    for (int c = 1; c <= COLUMNS; ++c) text[static_cast<size_t>(c - 1)] = static_cast<char>(cell(row, c).ch);
+    return text;
+}
+
+void PcDisplay::setPixel(int64_t x, int64_t y) {
+    if (!inGraphicsMode() || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = 1;
+    touch();
+}
+
+bool PcDisplay::pixel(int x, int y) const {
+    if (!inGraphicsMode() || x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] != 0;
+}
+
+bool PcDisplay::copyToPicture(int x1, int y1, int x2, int y2, std::span<int16_t> store) const {
+    const int w = x2 - x1 + 1;
+    const int h = y2 - y1 + 1;
+    if (w <= 0 || h <= 0) return false;
+    const size_t rowBytes = static_cast<size_t>((w + 7) / 8);
+    if (4 + rowBytes * static_cast<size_t>(h) > store.size_bytes()) return false;
+    std::fill(store.begin(), store.end(), int16_t{0});
+    store[0] = static_cast<int16_t>(w);
+    store[1] = static_cast<int16_t>(h);
+    auto* bytes = reinterpret_cast<uint8_t*>(store.data()) + 4;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            if (pixel(x1 + c, y1 + r)) bytes[static_cast<size_t>(r) * rowBytes + static_cast<size_t>(c / 8)] |= static_cast<uint8_t>(0x80 >> (c % 8));
+    return true;
+}
+
+void PcDisplay::drawPicture(int x, int y, std::span<const int16_t> store) {
+    if (!inGraphicsMode() || store.size() < 2) return;
+    const int w = store[0];
+    const int h = store[1];
+    if (w <= 0 || h <= 0) return;
+    const size_t rowBytes = static_cast<size_t>((w + 7) / 8);
+    const size_t available = store.size_bytes() - 4;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(store.data()) + 4;
+    for (int r = 0; r < h; ++r) {
+        const int py = y + r;
+        if (py < 0 || py >= height_) continue;
+        if (static_cast<size_t>(r + 1) * rowBytes > available) break;
+        for (int c = 0; c < w; ++c) {
+            const int px = x + c;
+            if (px < 0 || px >= width_) continue;
+            const bool on = bytes[static_cast<size_t>(r) * rowBytes + static_cast<size_t>(c / 8)] & (0x80 >> (c % 8));
+            pixels_[static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(px)] = on ? 1 : 0;
+        }
+    }
+    touch();
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <optional>
+
+#include "platform/key.h"
+
+class PcDisplay;
+
+// What a back end provides beside the in-memory display: keys, the beep and
+// the presentation of the display. The scripted back end serves tests and
+// batch use, the terminal back end serves users.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Non-blocking read: a key, or nothing.
+    virtual std::optional<Key> pollKey() = 0;
+    // Waits for a key; the display is shown as it stands before waiting.
+    virtual Key waitKey() = 0;
+    virtual void beep() = 0;
+};
+
+// Thrown by a back end when the session ends without Quit: a finished key
+// script, or a signal in the terminal.
+struct SessionEnded {
+    int status = 0;
+};
