@@ -1,0 +1,43 @@
+#include <string>
+
+#include "app/shell.h"
+#include "design/design_value_entry.h"
+#include "design/free_number_format.h"
+
+MenuReturn runInitialRayScreen(ProgramState& state) {
+    PcDisplay& d = state.display;
+    OpticalDesign& design = state.design;
+    d.setMode(PcDisplay::TEXT_MODE);
+    d.setColours(7, 0);
+    d.clearScreen();
+
+    d.print("                                INITIAL RAY");
+    d.lineEnd();
+    d.lineEnd();
+    d.print("      Enter the semi-angle of the field of interest. (in degrees)");
+    d.lineEnd();
+    d.print("               (Zero) will trace the field center only.");
+    d.lineEnd();
+    d.lineEnd();
+    d.print(std::string(19, ' '));
+    d.print(formatFreeNumber(design.fieldAngleDegDisplay, 7));
+    d.lineEnd();
+    d.print("      Field angle ");
+    if (const auto angle = readDesignValue(state)) design.fieldAngleDeg = *angle;
+    deriveField(design);
+
+    d.lineEnd();
+    d.lineEnd();
+    d.print("      What is the diameter of the entrance pupil ?");
+    d.lineEnd();
+    d.print("                  (Telescope aperture)");
+    d.lineEnd();
+    d.lineEnd();
+    d.print(std::string(16, ' '));
+    d.print(formatFreeNumber(design.apertureDisplay, 7));
+    d.lineEnd();
+    d.print("      Aperture ");
+    if (const auto aperture = readDesignValue(state)) design.aperture = *aperture;
+    deriveAperture(design);
+    return MenuReturn::Text;
+}
