@@ -1,0 +1,59 @@
+#include "design/optical_design.h"
+#include "trace/ray_trace.h"
+
+namespace {
+
+// A paraxial image on the next vertex, or a tangential beam that leaves parallel
+// while the sagittal one does not, has no finite image distance to carry on with.
+[[noreturn]] void paraxialTraceUndefined() { throw TraceFailure{TraceFailureKind::ParallelLightExits}; }
+
+}  // namespace
+
+void paraxialFocus(const OpticalDesign& design, ParaxialState& paraxial) {
+    double s = 0;
+    double t = 0;
+    const int count = design.surfaceCount;
+    for (int i = 1; i <= count; ++i) {
+        paraxialSurface(design, paraxial, i, s, t);
+        if (i != count) {
+            // Transfer to the next vertex.
+            const double separation = design.surfaces[static_cast<size_t>(i)].signedSeparation;
+            t = t - separation;
+            s = s - separation;
+        }
+    }
+    paraxial.paraxialSagittal = s;
+    paraxial.paraxialTangential = t;
+}
+
+// Coddington's equations for a mirror met at an angle of incidence equal to its
+// tilt: sagittal mu'/s' - mu/s = P, tangential mu'·cos²/t' - mu·cos²/t = P.
+void paraxialSurface(const OpticalDesign& design, ParaxialState& paraxial, int i, double& s, double& t) {
+    const Surface& surface = design.surfaces[static_cast<size_t>(i)];
+    const double c = surface.tiltCos;
+    const double mu = design.mediumSign[static_cast<size_t>(i)];
+    const double muNext = design.mediumSign[static_cast<size_t>(i + 1)];
+    const double kappa = surface.curvature;
+    double vS = 0;
+    double vT = 0;
+    if (!(i == 1 || paraxial.beamCollimated)) {
+        if (t == 0 || s == 0) paraxialTraceUndefined();
+        vT = ((c * mu) * c) / t;
+        vS = mu / s;
+    }
+    // A parallel beam on a flat mirror stays parallel.
+    if (vS == 0 && kappa == 0) {
+        paraxial.beamCollimated = true;
+        return;
+    }
+    paraxial.beamCollimated = false;
+    const double power = ((c * muNext) - (c * mu)) * kappa;
+    // Only the sagittal section decides whether the beam leaves parallel.
+    if (power + vS == 0) {
+        paraxial.beamCollimated = true;
+        return;
+    }
+    if (power + vT == 0) paraxialTraceUndefined();
+    t = ((c * muNext) * c) / (power + vT);
+    s = muNext / (power + vS);
+}

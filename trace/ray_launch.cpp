@@ -1,0 +1,28 @@
+#include <cmath>
+
+#include "design/optical_design.h"
+#include "trace/ray_trace.h"
+
+void setLaunchPlane(OpticalDesign& design) {
+    const Surface& first = design.surfaces[1];
+    const double h = design.semiAperture;
+    const double c = first.curvature;
+    const double k = first.conicFactor;
+    // The launch plane passes through the rim of surface 1 at the pupil edge:
+    // its offset is minus the sag there.
+    const double q = 1 - ((((h * k) * h) * c) * c);
+    if (q < 0) throw TraceFailure{TraceFailureKind::RayMissesSurface};
+    design.surfaces[0].signedSeparation = ((-c * h) * h) / (std::sqrt(q) + 1);
+}
+
+void launchAxialRay(Ray& ray) { ray = Ray{0, 0, 0, 0, 0, 1}; }
+
+void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side) {
+    // Side -1 travels toward +x, side +1 toward -x, whatever the parity of the system.
+    const double l = side < 0 ? design.fieldSin * design.mediumSign[1] : (-design.fieldSin) * design.mediumSign[1];
+    ray = Ray{0, 0, 0, l, 0, design.fieldCos};
+}
+
+void launchFieldRayY(const OpticalDesign& design, Ray& ray) {
+    ray = Ray{0, 0, 0, 0, design.fieldSin * design.mediumSign[1], design.fieldCos};
+}
