@@ -9,9 +9,15 @@ ScriptedBackend::ScriptedBackend(const PcDisplay& display, std::vector<ScriptEve
     : display_(display), script_(std::move(script)), shotDirectory_(std::move(shotDirectory)) {}
 
 void ScriptedBackend::takeSnapshot(const std::string& name) {
-    snapshots_.emplace_back(name, snapshotJson(display_));
+    snapshots_.emplace_back(name, display_);
     if (!shotDirectory_.empty() && !writeSnapshot(display_, shotDirectory_, name))
         throw std::runtime_error("cannot write snapshot " + shotDirectory_ + "/" + name);
+}
+
+const PcDisplay& ScriptedBackend::snapshot(const std::string& name) const {
+    for (auto it = snapshots_.rbegin(); it != snapshots_.rend(); ++it)
+        if (it->first == name) return it->second;
+    throw std::out_of_range("no snapshot named " + name);
 }
 
 std::optional<Key> ScriptedBackend::pollKey() {

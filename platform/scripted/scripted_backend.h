@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_display.h"
 #include "platform/platform.h"
 #include "platform/scripted/key_script.h"
-
-class PcDisplay;
 
 // A headless session fed by a key script. Keys arrive when the program waits
 // for one; a non-blocking read sees no key unless a <wait N> released them.
@@ -23,8 +22,10 @@ public:
 
     int beeps() const { return beeps_; }
     long pollCount() const { return polls_; }
-    // The JSON of the snapshots taken so far, by name, in order.
-    const std::vector<std::pair<std::string, std::string>>& snapshots() const { return snapshots_; }
+    // Copies of the display at each snapshot taken so far, by name, in order.
+    const std::vector<std::pair<std::string, PcDisplay>>& snapshots() const { return snapshots_; }
+    // The last snapshot of that name; throws std::out_of_range when there is none.
+    const PcDisplay& snapshot(const std::string& name) const;
 
 private:
     void takeSnapshot(const std::string& name);
@@ -37,5 +38,5 @@ private:
     bool released_ = false;  // keys after an elapsed wait are visible to non-blocking reads
     int beeps_ = 0;
     long polls_ = 0;
-    std::vector<std::pair<std::string, std::string>> snapshots_;
+    std::vector<std::pair<std::string, PcDisplay>> snapshots_;
 };

@@ -1,0 +1,104 @@
+// The real executable: options, scripted sessions with snapshot files, and exit statuses.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string output;
+};
+
+Result runProgram(const std::string& arguments) {
+    const std::string command = std::string(QUANDOMETRIX_BINARY) + " " + arguments + " </dev/null 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int raw = pclose(pipe);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
+}
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("qm-launcher-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string script(const std::string& text) {
+        const fs::path path = dir / "keys.txt";
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    static std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir;
+};
+
+TEST_F(LauncherTest, ScriptedSessionWritesSnapshotsAndEndsWithFinal) {
+    const Result r = runProgram("--keys=" + script("<shot start><Right>") + " --shots=" + dir.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string json = read(dir / "start.json");
+    EXPECT_NE(json.find("\"mode\": \"text\""), std::string::npos);
+    EXPECT_NE(json.find("\"cursor\": [23, 77]"), std::string::npos) << json;
+    EXPECT_NE(json.find("╒════"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "final.json"));
+    EXPECT_FALSE(fs::exists(dir / "start.png")) << "text screens have no pixels";
+}
+
+TEST_F(LauncherTest, QuitEndsWithStatusZeroAndNoFinalSnapshot) {
+    const Result r = runProgram("--keys=" + script("Qy") + " --shots=" + dir.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "final.json"));
+}
+
+TEST_F(LauncherTest, NoGraphicsModeEndsAtOnceWithoutAMessage) {
+    const Result r = runProgram("--display=none --keys=" + script("<shot x>") + " --shots=" + dir.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "");
+    EXPECT_FALSE(fs::exists(dir / "x.json"));
+}
+
+TEST_F(LauncherTest, BadOptionsAndScriptsAreRefusedWithStatus2) {
+    for (const std::string& args : {std::string("--bogus"), std::string("--display=vga"), std::string("--shots=/tmp"),
+                                    std::string("--keys=/nonexistent/keys.txt")}) {
+        const Result r = runProgram(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.output.find("quandometrix:"), std::string::npos) << args << r.output;
+        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line: " << r.output;
+    }
+    const Result malformed = runProgram("--keys=" + script("ab\n<Nope>"));
+    EXPECT_EQ(malformed.status, 2);
+    EXPECT_NE(malformed.output.find("line 2, column 1"), std::string::npos) << malformed.output;
+}
+
+TEST_F(LauncherTest, WithoutATerminalOrScriptItSaysSoAndExits2) {
+    const Result r = runProgram("");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("terminal"), std::string::npos) << r.output;
+}
+
+TEST_F(LauncherTest, HelpAndVersion) {
+    EXPECT_EQ(runProgram("--help").status, 0);
+    const Result v = runProgram("--version");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.output.rfind("quandometrix ", 0), 0u) << v.output;
+}
+
+}  // namespace
