@@ -1,0 +1,17 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "design/optical_design.h"
+
+// The text of a design file: lines ended by CR LF, every number in the free
+// format, the stored values in the signed convention of the trace.
+std::string designFileText(const OpticalDesign& design);
+
+// Reads a design file's text into a new design that starts as a copy of
+// `previous` (entries the file does not hold keep their values), with every
+// entered value and display copy derived. Nothing when the text is not a
+// design: it ends early, an item is not a number, the count does not round
+// to 1..18, or a value or its display copy is not finite.
+std::optional<OpticalDesign> parseDesignFile(std::string_view text, const OpticalDesign& previous);

@@ -1,0 +1,183 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+bool endsWithIgnoringCase(std::string_view name, std::string_view tail) {
+    if (name.size() < tail.size()) return false;
+    const std::string_view end = name.substr(name.size() - tail.size());
+    return std::equal(end.begin(), end.end(), tail.begin(), [](char a, char b) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(a) == lower(b);
+    });
+}
+
+// A path with a NUL in it cannot reach the operating system intact.
+bool holdsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
+struct SplitPath {
+    std::string directory;  // "." when the path names none
+    std::string name;
+};
+
+SplitPath splitPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+bool isDirectoryEntry(const std::string& directory, const dirent* entry) {
+    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return entry->d_type == DT_DIR;
+    struct stat info {};
+    const std::string full = directory + "/" + entry->d_name;
+    return stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A failed open of a file: ENOENT means the file is missing only when its
+// directory exists.
+int openErrorNumber(int osError, const std::string& path) {
+    if (osError != ENOENT) return fileErrorNumber(osError);
+    struct stat info {};
+    const std::string directory = splitPath(path).directory;
+    if (stat(directory.c_str(), &info) != 0) return fileErrorNumber(errno);
+    return S_ISDIR(info.st_mode) ? FILE_NOT_FOUND : PATH_NOT_FOUND;
+}
+
+FileText readWholeFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {openErrorNumber(errno, path), {}};
+    FileText result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            result = {fileErrorNumber(errno), {}};
+            break;
+        }
+        result.text.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return result;
+}
+
+// The mode a new file gets from the process's file-creation mask.
+mode_t newFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+int fileErrorNumber(int osError) {
+    switch (osError) {
+        case ENOENT:
+        case ENOTDIR: return PATH_NOT_FOUND;
+        case EIO:
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM: return DRIVE_NOT_READY;
+        default: return PATH_ACCESS_ERROR;  // EACCES, EPERM, EROFS, EISDIR, ENOSPC and the rest
+    }
+}
+
+DirectoryListing listMatching(const std::string& prefix, std::string_view extension) {
+    if (holdsNul(prefix)) return {PATH_ACCESS_ERROR, {}};
+    const SplitPath pattern = splitPath(prefix);
+    DIR* directory = opendir(pattern.directory.c_str());
+    if (directory == nullptr) return {fileErrorNumber(errno), {}};
+    DirectoryListing listing;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(directory);
+        if (entry == nullptr) {
+            if (errno != 0) listing = {fileErrorNumber(errno), {}};
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        // A name that is only the extension has no base name to type.
+        if (name.size() <= extension.size() || !name.starts_with(pattern.name) || !endsWithIgnoringCase(name, extension))
+            continue;
+        listing.entries.push_back(
+            {std::string(name.substr(0, name.size() - extension.size())), isDirectoryEntry(pattern.directory, entry)});
+    }
+    closedir(directory);
+    if (listing.error == 0 && listing.entries.empty()) listing.error = FILE_NOT_FOUND;
+    return listing;
+}
+
+FileText readFileAnyExtensionCase(const std::string& stem, std::string_view extension) {
+    const std::string exact = stem + std::string(extension);
+    if (holdsNul(exact)) return {PATH_ACCESS_ERROR, {}};
+    FileText result = readWholeFile(exact);
+    if (result.error != FILE_NOT_FOUND) return result;
+
+    const SplitPath wanted = splitPath(exact);
+    const std::string base = wanted.name.substr(0, wanted.name.size() - extension.size());
+    DIR* directory = opendir(wanted.directory.c_str());
+    if (directory == nullptr) return result;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == wanted.name.size() && name.starts_with(base) && endsWithIgnoringCase(name, extension))
+            candidates.emplace_back(name);
+    }
+    closedir(directory);
+    if (candidates.empty()) return result;
+    std::sort(candidates.begin(), candidates.end());
+    const std::string separator = (wanted.directory == ".") ? "./" : "";
+    return readWholeFile(wanted.directory + separator + candidates.front());
+}
+
+int writeAndSync(int fd, std::string_view contents) {
+    while (!contents.empty()) {
+        const ssize_t written = write(fd, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return fileErrorNumber(errno);
+        }
+        contents.remove_prefix(static_cast<size_t>(written));
+    }
+    if (fsync(fd) != 0) return fileErrorNumber(errno);
+    return 0;
+}
+
+int replaceFileAtomically(const std::string& path, std::string_view contents) {
+    if (holdsNul(path)) return PATH_ACCESS_ERROR;
+    const SplitPath target = splitPath(path);
+    if (target.name.empty()) return PATH_ACCESS_ERROR;
+
+    // The temporary name ends in random letters, so it never matches a listing.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return fileErrorNumber(errno);
+
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat old {};
+    const mode_t mode = (stat(path.c_str(), &old) == 0) ? static_cast<mode_t>(old.st_mode & 07777) : newFileMode();
+    int error = (fchmod(fd, mode) == 0) ? 0 : fileErrorNumber(errno);
+    if (error == 0) error = writeAndSync(fd, contents);
+    if (close(fd) != 0 && error == 0) error = fileErrorNumber(errno);
+    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = fileErrorNumber(errno);
+    if (error != 0) {
+        unlink(temporary.c_str());
+        return error;
+    }
+    // Make the rename itself durable; a directory that cannot be synced does not undo the save.
+    const int directoryFd = open(target.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd >= 0) {
+        fsync(directoryFd);
+        close(directoryFd);
+    }
+    return 0;
+}

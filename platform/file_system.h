@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// File operations for the design files. Failures come back as the run-time
+// error numbers of the program's error policy, 0 meaning success:
+constexpr int FILE_NOT_FOUND = 53;  // also: nothing matches a listing pattern
+constexpr int DRIVE_NOT_READY = 71;
+constexpr int PATH_ACCESS_ERROR = 75;
+constexpr int PATH_NOT_FOUND = 76;
+
+struct DirectoryEntry {
+    std::string baseName;  // the name without the extension
+    bool isDirectory = false;
+};
+
+struct DirectoryListing {
+    int error = 0;
+    std::vector<DirectoryEntry> entries;  // in the order the directory gives them
+};
+
+// The entries named by prefix followed by "*" and the extension. The prefix
+// is used exactly as typed: up to its last "/" it names the directory (the
+// current one when it has none), the rest must begin the name. The extension
+// matches regardless of case.
+DirectoryListing listMatching(const std::string& prefix, std::string_view extension);
+
+struct FileText {
+    int error = 0;
+    std::string text;
+};
+
+// Reads the whole file stem + extension. When no such file exists but the
+// directory holds stem with the extension in another case (NAME.QD for
+// ".qd"), that file is read; of several, the first in byte order of names.
+FileText readFileAnyExtensionCase(const std::string& stem, std::string_view extension);
+
+// Replaces the file at path with contents, or leaves it as it was: the text
+// goes to a temporary file in the same directory, is flushed to the disk and
+// then renamed over the target.
+int replaceFileAtomically(const std::string& path, std::string_view contents);
+
+// Writes all of contents to an open descriptor and flushes it to the disk.
+int writeAndSync(int fd, std::string_view contents);
+
+// The error number for an errno value of a failed operation.
+int fileErrorNumber(int osError);
