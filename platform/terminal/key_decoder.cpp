@@ -1,0 +1,277 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <array>
+#include <cctype>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr char ESC = '\x1b';
+
+// Modifier bits of xterm's key parameter (the parameter is 1 + these bits).
+constexpr unsigned SHIFT = 1;
+constexpr unsigned ALT = 2;
+constexpr unsigned CTRL = 4;
+constexpr unsigned META = 8;
+
+enum class Named { Up, Down, Right, Left, Home, End, PageUp, PageDown, Insert, Delete,
+                   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12 };
+
+// PC scan codes of each key alone and with Shift, Ctrl and Alt.
+struct ScanSet {
+    uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr std::array<ScanSet, 22> SCANS = {{
+    {72, 72, 141, 152},   // Up
+    {80, 80, 145, 160},   // Down
+    {77, 77, 116, 157},   // Right
+    {75, 75, 115, 155},   // Left
+    {71, 71, 119, 151},   // Home
+    {79, 79, 117, 159},   // End
+    {73, 73, 132, 153},   // Page Up
+    {81, 81, 118, 161},   // Page Down
+    {82, 82, 146, 162},   // Insert
+    {83, 83, 147, 163},   // Delete
+    {59, 84, 94, 104}, {60, 85, 95, 105}, {61, 86, 96, 106}, {62, 87, 97, 107}, {63, 88, 98, 108},
+    {64, 89, 99, 109}, {65, 90, 100, 110}, {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
+    {133, 135, 137, 139},  // F11
+    {134, 136, 138, 140},  // F12
+}};
+
+Key namedKey(Named key, unsigned modifiers) {
+    const ScanSet& s = SCANS[static_cast<size_t>(key)];
+    if (modifiers & (ALT | META)) return Key::extended(s.alt);
+    if (modifiers & CTRL) return Key::extended(s.ctrl);
+    if (modifiers & SHIFT) return Key::extended(s.shift);
+    return Key::extended(s.plain);
+}
+
+// Alt with a character, as the PC keyboard reports it; nothing when the PC has no such key.
+std::optional<Key> altKey(uint8_t c) {
+    if (const uint8_t scan = keys::altLetterScan(static_cast<char>(c)); scan != 0)
+        return Key::extended(scan);
+    if (c >= '1' && c <= '9') return Key::extended(static_cast<uint8_t>(120 + (c - '1')));
+    static constexpr std::string_view punctuation = "0-=[];'`\\,./";
+    static constexpr uint8_t punctuationScans[] = {129, 130, 131, 26, 27, 39, 40, 41, 43, 51, 52, 53};
+    if (const auto pos = punctuation.find(static_cast<char>(c)); pos != std::string_view::npos)
+        return Key::extended(punctuationScans[pos]);
+    if (c == 127 || c == 8) return Key::extended(14);  // Alt+Backspace
+    if (c == 13) return Key::extended(28);             // Alt+Return
+    return std::nullopt;
+}
+
+// A plain byte below 128.
+Key characterKey(uint8_t c) {
+    if (c == 127) return Key::character(keys::BACKSPACE);
+    if (c == '\n') return Key::character(keys::RETURN);
+    if (c == 0) return Key::extended(3);  // Ctrl+@ is NUL and scan code 3 on the PC
+    return Key::character(c);
+}
+
+struct Decoded {
+    bool complete = false;
+    size_t length = 0;
+    std::optional<Key> key;
+};
+
+constexpr Decoded INCOMPLETE{};
+Decoded done(size_t length, std::optional<Key> key = std::nullopt) { return {true, length, key}; }
+
+std::vector<int> parameters(std::string_view text) {
+    std::vector<int> values(1, 0);
+    for (char c : text) {
+        if (c == ';') {
+            values.push_back(0);
+        } else if (c >= '0' && c <= '9' && values.back() < 10000) {
+            values.back() = values.back() * 10 + (c - '0');
+        }
+    }
+    return values;
+}
+
+unsigned xtermModifiers(int parameter) { return parameter > 1 ? static_cast<unsigned>(parameter - 1) : 0; }
+
+// The keys of the "CSI n ~" family (xterm, the Linux console, tmux, rxvt).
+std::optional<Named> tildeKey(int n) {
+    switch (n) {
+        case 1: case 7: return Named::Home;
+        case 2: return Named::Insert;
+        case 3: return Named::Delete;
+        case 4: case 8: return Named::End;
+        case 5: return Named::PageUp;
+        case 6: return Named::PageDown;
+        case 11: return Named::F1;
+        case 12: return Named::F2;
+        case 13: return Named::F3;
+        case 14: return Named::F4;
+        case 15: return Named::F5;
+        case 17: return Named::F6;
+        case 18: return Named::F7;
+        case 19: return Named::F8;
+        case 20: return Named::F9;
+        case 21: return Named::F10;
+        case 23: return Named::F11;
+        case 24: return Named::F12;
+        default: return std::nullopt;
+    }
+}
+
+// The keys named by the final letter of a CSI or SS3 sequence.
+std::optional<Named> letterKey(char final) {
+    switch (final) {
+        case 'A': return Named::Up;
+        case 'B': return Named::Down;
+        case 'C': return Named::Right;
+        case 'D': return Named::Left;
+        case 'H': return Named::Home;
+        case 'F': return Named::End;
+        case 'P': return Named::F1;
+        case 'Q': return Named::F2;
+        case 'R': return Named::F3;
+        case 'S': return Named::F4;
+        default: return std::nullopt;
+    }
+}
+
+// rxvt's shifted (CSI a..d) and control (SS3 a..d) arrows.
+std::optional<Named> rxvtArrow(char final) {
+    if (final < 'a' || final > 'd') return std::nullopt;
+    return static_cast<Named>(final - 'a');
+}
+
+// s holds "ESC [" at `start`; i is the first byte after it.
+Decoded decodeCsi(std::string_view s, size_t i, unsigned extra) {
+    if (i >= s.size()) return INCOMPLETE;
+    if (s[i] == '[') {  // Linux console F1..F5: ESC [ [ A..E
+        if (i + 1 >= s.size()) return INCOMPLETE;
+        const char f = s[i + 1];
+        if (f >= 'A' && f <= 'E') return done(i + 2, namedKey(static_cast<Named>(static_cast<int>(Named::F1) + (f - 'A')), extra));
+        return done(i + 2);
+    }
+    const bool privateForm = s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?';
+    const size_t paramStart = privateForm ? i + 1 : i;
+    size_t j = paramStart;
+    while (j < s.size() && s[j] >= 0x30 && s[j] <= 0x3f) ++j;
+    const std::string_view paramText = s.substr(paramStart, j - paramStart);
+    // rxvt ends shifted keys with '$', which elsewhere is an intermediate byte.
+    while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2f && !(s[j] == '$' && !privateForm)) ++j;
+    constexpr size_t LONGEST = 64;
+    if (j >= s.size()) return j > LONGEST ? done(j) : INCOMPLETE;
+    const char final = s[j];
+    if (final != '$' && (final < 0x40 || final > 0x7e)) return done(j);  // malformed: drop it, keep the byte that broke it
+    const size_t length = j + 1;
+    if (privateForm) return done(length);  // replies and mouse reports, no keys
+    const std::vector<int> p = parameters(paramText);
+    const unsigned modifiers = extra | (p.size() > 1 ? xtermModifiers(p[1]) : 0);
+    if (const auto key = letterKey(final)) return done(length, namedKey(*key, modifiers));
+    if (const auto key = rxvtArrow(final)) return done(length, namedKey(*key, extra | SHIFT));
+    if (final == 'Z') return done(length, Key::extended(15));  // Shift+Tab
+    if (final == '~' || final == '^' || final == '$' || final == '@') {
+        const auto key = tildeKey(p[0]);
+        if (!key) return done(length);
+        unsigned m = modifiers;
+        if (final == '^') m |= CTRL;
+        if (final == '$') m |= SHIFT;
+        if (final == '@') m |= CTRL | SHIFT;
+        return done(length, namedKey(*key, m));
+    }
+    return done(length);
+}
+
+// s holds "ESC O"; i is the first byte after it.
+Decoded decodeSs3(std::string_view s, size_t i, unsigned extra) {
+    size_t j = i;
+    while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
+    if (j >= s.size()) return INCOMPLETE;
+    const std::vector<int> p = parameters(s.substr(i, j - i));
+    const unsigned modifiers = extra | xtermModifiers(p.back());
+    const char final = s[j];
+    const size_t length = j + 1;
+    if (const auto key = letterKey(final)) return done(length, namedKey(*key, modifiers));
+    if (const auto key = rxvtArrow(final)) return done(length, namedKey(*key, extra | CTRL));
+    if (final == 'M') return done(length, Key::character(keys::RETURN));  // keypad Enter
+    if (final == 'X') return done(length, Key::character('='));
+    static constexpr std::string_view keypad = "*+,-./0123456789";  // SS3 j..y
+    if (final >= 'j' && final <= 'y') return done(length, Key::character(static_cast<uint8_t>(keypad[static_cast<size_t>(final - 'j')])));
+    return done(length);
+}
+
+Decoded decodeEscape(std::string_view s, unsigned extra) {
+    if (s.size() < 2) return INCOMPLETE;
+    const char b = s[1];
+    if (b == '[') return decodeCsi(s, 2, extra);
+    if (b == 'O') return decodeSs3(s, 2, extra);
+    if (b == ESC && extra == 0) {
+        // ESC ESC [ ... is Alt with a cursor or function key; ESC ESC alone is two Escapes.
+        if (s.size() < 3) return INCOMPLETE;
+        if (s[2] == '[' || s[2] == 'O') {
+            const Decoded inner = decodeEscape(s.substr(1), ALT);
+            return inner.complete ? done(inner.length + 1, inner.key) : INCOMPLETE;
+        }
+        return done(1, Key::character(keys::ESCAPE));
+    }
+    if (const auto alt = altKey(static_cast<uint8_t>(b))) return done(2, alt);
+    return done(1, Key::character(keys::ESCAPE));
+}
+
+// A byte with the meta bit set: Alt with the byte's lower seven bits.
+Decoded decodeMeta(uint8_t b) { return done(1, altKey(static_cast<uint8_t>(b & 0x7f))); }
+
+std::optional<uint8_t> unicodeToCp437(char32_t cp) {
+    for (int c = 128; c < 256; ++c)
+        if (cp437ToUnicode(static_cast<uint8_t>(c)) == cp) return static_cast<uint8_t>(c);
+    return std::nullopt;
+}
+
+Decoded decodeUtf8(std::string_view s) {
+    const auto lead = static_cast<uint8_t>(s[0]);
+    const size_t length = lead >= 0xf0 && lead < 0xf5 ? 4 : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xc2 && lead < 0xe0 ? 2 : 0;
+    if (length == 0) return decodeMeta(lead);
+    char32_t cp = lead & (length == 2 ? 0x1f : length == 3 ? 0x0f : 0x07);
+    for (size_t k = 1; k < length; ++k) {
+        if (k >= s.size()) return INCOMPLETE;
+        const auto c = static_cast<uint8_t>(s[k]);
+        if ((c & 0xc0) != 0x80) return decodeMeta(lead);
+        cp = (cp << 6) | (c & 0x3f);
+    }
+    // xterm's eight-bit input in UTF-8: Alt+letter arrives as the Latin-1 letter
+    // with the high bit set, Alt+P as U+00F0.
+    if (cp >= 0xc0 && cp <= 0xff && std::isalpha(static_cast<int>(cp & 0x7f)))
+        return done(length, altKey(static_cast<uint8_t>(cp & 0x7f)));
+    if (const auto c = unicodeToCp437(cp)) return done(length, Key::character(*c));
+    return done(length);
+}
+
+Decoded decode(std::string_view s) {
+    const auto b = static_cast<uint8_t>(s[0]);
+    if (b == ESC) return decodeEscape(s, 0);
+    if (b >= 0x80) return decodeUtf8(s);
+    return done(1, characterKey(b));
+}
+
+// What an incomplete sequence stands for once the terminal has sent nothing more.
+Decoded settleIncomplete(std::string_view s) {
+    const auto b = static_cast<uint8_t>(s[0]);
+    if (b != ESC) return decodeMeta(b);
+    if (s.size() == 2)
+        if (const auto alt = altKey(static_cast<uint8_t>(s[1]))) return done(2, alt);
+    return done(1, Key::character(keys::ESCAPE));
+}
+
+}  // namespace
+
+std::optional<Key> KeyDecoder::next(bool settle) {
+    while (!pending_.empty()) {
+        Decoded d = decode(pending_);
+        if (!d.complete) {
+            if (!settle) return std::nullopt;
+            d = settleIncomplete(pending_);
+        }
+        pending_.erase(0, d.length);
+        if (d.key) return d.key;
+    }
+    return std::nullopt;
+}

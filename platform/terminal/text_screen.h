@@ -1,0 +1,14 @@
+#pragma once
+#include "platform/terminal/cell_frame.h"
+
+class PcDisplay;
+
+// The display's 80x25 text cells at the top left of a terminal of the given
+// size, code page 437 turned into Unicode. In text mode the cursor shows
+// where the display has it (column 80 while it waits past the last column);
+// in a graphics mode these are the characters of the text layer and the
+// cursor is hidden.
+CellFrame textScreenFrame(const PcDisplay& display, int columns, int rows);
+
+// A terminal too small for the program: a notice in the middle until it grows.
+CellFrame tooSmallFrame(int columns, int rows);
