@@ -142,6 +142,61 @@ TEST(Quit, ReturnOnHighlightedQuitAsksToo) {
     EXPECT_TRUE(session.backEnd().snapshots().empty());
 }
 
+// New: a concave mirror of radius 48 and a flat focal plane 24 behind it, aperture 6.
+const std::string NEW_MIRROR = "N2<Enter>48<Enter><Enter><Enter><Enter><Enter><Enter>24<Enter><Enter>6<Enter>";
+
+TEST(MenuBar, KeysTypedDuringTraceAreDiscardedBeforeTheBar) {
+    ScriptedSession session(NEW_MIRROR + "T<wait 0>H<shot after>");
+    ASSERT_EQ(session.run(), 0);
+    const PcDisplay& after = session.shot("after");
+    EXPECT_NE(after.rowText(1).find("Field center"), std::string::npos) << "the H must be flushed" << screenDump(after);
+    expectTextBar(after, 4);
+}
+
+TEST(MenuBar, AHotKeyRunsItsItemAndLeavesItHighlighted) {
+    ScriptedSession session(NEW_MIRROR + "<shot new>d<shot disp>");
+    ASSERT_EQ(session.run(), 0);
+    expectTextBar(session.shot("new"), 2);
+    const PcDisplay& disp = session.shot("disp");
+    expectTextBar(disp, 6);
+    EXPECT_EQ(textAt(disp, 1, 1, 12), " NEW DESIGN ") << "the listing stays above the bar" << screenDump(disp);
+}
+
+TEST(GraphicsBar, ItemsArrowsAndCursorUnderAPlot) {
+    ScriptedSession session(NEW_MIRROR + "p<shot plot><Right><shot right>");
+    ASSERT_EQ(session.run(), 0);
+    const PcDisplay& plot = session.shot("plot");
+    ASSERT_TRUE(plot.inGraphicsMode());
+    EXPECT_EQ(plot.rowText(25),
+              "    Load  New  Enter  Trace  Focus  Disp \x1APlot\x1B Airy  Call  Save  Help  Quit    ");
+    EXPECT_EQ(plot.cursorRow(), 1);
+    EXPECT_EQ(plot.cursorColumn(), 1);
+    EXPECT_EQ(textAt(session.shot("right"), 25, 42, 53), " Plot \x1A" "Airy\x1B");
+}
+
+TEST(GraphicsBar, QuitAsksOnRow25AndADeclineComesBackToTheGraphicsBar) {
+    ScriptedSession session(NEW_MIRROR + "P<shot plot>Q<shot prompt>n<shot back>");
+    ASSERT_EQ(session.run(), 0);
+    const PcDisplay& prompt = session.shot("prompt");
+    ASSERT_TRUE(prompt.inGraphicsMode());
+    EXPECT_EQ(prompt.rowText(25), "    Confirm exit to DOS (Y/N)" + std::string(51, ' '));
+    const PcDisplay& back = session.shot("back");
+    EXPECT_TRUE(back.inGraphicsMode());
+    EXPECT_EQ(textAt(back, 25, 72, 77), "\x1AQuit\x1B");
+    // The plot is still there: the pixels of the centre spot are untouched.
+    const PcDisplay& plot = session.shot("plot");
+    for (int y = 0; y < 24 * 14; ++y)
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(back.pixel(x, y), plot.pixel(x, y)) << x << "," << y;
+}
+
+TEST(GraphicsBar, ATextCommandLeavesGraphicsModeForTheTextBar) {
+    ScriptedSession session(NEW_MIRROR + "PD<shot disp>");
+    ASSERT_EQ(session.run(), 0);
+    const PcDisplay& disp = session.shot("disp");
+    EXPECT_FALSE(disp.inGraphicsMode());
+    expectTextBar(disp, 6);
+}
+
 TEST(DisplayProbe, TakesTheFirstModeTheAdapterAccepts) {
     struct Case {
         DisplayAdapter adapter;
