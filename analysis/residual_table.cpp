@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "analysis/print_using.h"
+#include "analysis/ray_crossings.h"
 #include "app/shell.h"
 
 namespace {
@@ -87,43 +88,10 @@ private:
     FocalPlaneValues saved_{};
 };
 
-// A division whose zero divisor means the system cannot be tabulated.
-double quotient(double dividend, double divisor, TraceFailureKind kind) {
-    if (divisor == 0) throw TraceFailure{kind};
-    return dividend / divisor;
-}
-
-double parallelQuotient(double dividend, double divisor) {
-    return quotient(dividend, divisor, TraceFailureKind::ParallelLightExits);
-}
-
 // Overflow in a nearly degenerate system: nothing infinite or undefined reaches the screen or the results.
 double requireFinite(double value) {
     if (!std::isfinite(value)) throw TraceFailure{TraceFailureKind::ParallelLightExits};
     return value;
-}
-
-// Depth at which the ray's projection on the x-z plane crosses x = 0.
-double xCrossingDepth(const Ray& ray) { return ray.z - parallelQuotient(ray.n * ray.x, ray.l); }
-// Depth at which the ray crosses y = 0, and its x there.
-double yCrossingDepth(const Ray& ray) { return parallelQuotient(-ray.y * ray.n, ray.m) + ray.z; }
-double yCrossingX(const Ray& ray) { return ray.x - parallelQuotient(ray.l * ray.y, ray.m); }
-
-// What the tangential crossing needs of a ray: its axis-crossing depth, -l and n.
-struct TangentialRay {
-    double depth, p, n;
-};
-
-TangentialRay tangentialRay(const Ray& ray) { return {xCrossingDepth(ray), -ray.l, ray.n}; }
-
-struct Crossing {
-    double x, depth;
-};
-
-// Where the rays launched at x = +h (a) and x = -h (b) cross.
-Crossing tangentialCrossing(const TangentialRay& a, const TangentialRay& b) {
-    const double tau = parallelQuotient(b.p * (b.depth - a.depth), (b.n * a.p) - (b.p * a.n));
-    return {a.p * tau, a.depth - a.n * tau};
 }
 
 void trace(ProgramState& state) { traceRay(state.design, state.ray, state.menuSelection); }
@@ -227,20 +195,11 @@ FieldEdge traceFieldEdge(ProgramState& state, int side, double centreLS, double 
     // A chief ray parallel to the axis is carried on with a tiny slope so its crossing stays finite.
     if (ray.l == 0) ray.l = EPS;
     const double zC = xCrossingDepth(ray);
-    // A chief ray leaving at right angles to the axis never reaches the image.
-    const double comaS =
-        std::fabs(quotient(ray.l * (zC - zS), ray.n, TraceFailureKind::RayMissesSurface)) - std::fabs(xS);
-    const double comaT =
-        std::fabs(quotient(ray.l * (zC - zT), ray.n, TraceFailureKind::RayMissesSurface)) - std::fabs(xT);
+    const double comaS = chiefRayComa(ray, zC, zS, xS);
+    const double comaT = chiefRayComa(ray, zC, zT, xT);
     printAt(display, 18, 7 + offset, "Coma'S      Coma'T");
     printValuesAt(display, 19, 2 + offset, {{comaS, NARROW}, {comaT, WIDE}});
     return {xS, xT, shiftS, shiftT};
-}
-
-// Tilt of the image surface in degrees from the focus shifts at the two edges; tiny values are cut to 0.
-double imageTilt(double shiftMinus, double shiftPlus, double heightMinus, double heightPlus) {
-    const double tilt = DEG_PER_RAD * std::atan(parallelQuotient(shiftMinus - shiftPlus, heightMinus - heightPlus));
-    return std::fabs(tilt) < EPS ? 0.0 : tilt;
 }
 
 }  // namespace
