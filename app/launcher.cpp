@@ -6,10 +6,10 @@
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/shell.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/terminal/terminal_backend.h"
 
 namespace {
 
@@ -25,17 +25,40 @@ std::optional<DisplayAdapter> adapterNamed(const std::string& name) {
     return std::nullopt;
 }
 
-// Runs the program on a back end and maps the ways a session ends to exit statuses.
-int runSession(ProgramState& state) {
+void reportFatal(const FatalRuntimeError& fatal) {
+    std::fprintf(stderr, "quandometrix: fatal run-time error %d; the design in memory was not saved\n", fatal.number);
+}
+
+// Runs the program on a back end and maps the ways a session ends to exit
+// statuses. The fatal report is printed by the caller once the display is given back.
+int runSession(ProgramState& state, std::optional<FatalRuntimeError>& fatal) {
     try {
         return runProgram(state);
     } catch (const SessionEnded& ended) {
         return ended.status;
-    } catch (const FatalRuntimeError& fatal) {
+    } catch (const FatalRuntimeError& error) {
         state.display.setMode(PcDisplay::TEXT_MODE);
-        std::fprintf(stderr, "quandometrix: fatal run-time error %d\n", fatal.number);
+        fatal = error;
         return EXIT_FATAL;
     }
+}
+
+int runInTerminal(const LaunchOptions& options) {
+    auto state = std::make_unique<ProgramState>(options.adapter);
+    TerminalOptions terminal;
+    terminal.graphics = graphicsProtocolNamed(options.graphics).value_or(GraphicsProtocol::Auto);
+    std::optional<FatalRuntimeError> fatal;
+    int status = 0;
+    try {
+        TerminalBackend backEnd(state->display, terminal);
+        state->platform = &backEnd;
+        status = runSession(*state, fatal);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "quandometrix: %s\n", e.what());
+        return EXIT_USAGE;
+    }
+    if (fatal) reportFatal(*fatal);
+    return status;
 }
 
 int runScripted(const LaunchOptions& options) {
@@ -62,12 +85,16 @@ int runScripted(const LaunchOptions& options) {
     auto state = std::make_unique<ProgramState>(options.adapter);
     ScriptedBackend backEnd(state->display, std::move(script), options.shotsDirectory);
     state->platform = &backEnd;
+    std::optional<FatalRuntimeError> fatal;
+    int status = 0;
     try {
-        return runSession(*state);
+        status = runSession(*state, fatal);
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "quandometrix: %s\n", e.what());
         return EXIT_USAGE;
     }
+    if (fatal) reportFatal(*fatal);
+    return status;
 }
 
 }  // namespace
@@ -96,7 +123,7 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
             }
             options.adapter = *adapter;
         } else if (name == "--graphics" && hasValue) {
-            if (value != "auto" && value != "sixel" && value != "kitty" && value != "mosaic") {
+            if (!graphicsProtocolNamed(value)) {
                 error = "unknown graphics '" + value + "' (auto, sixel, kitty or mosaic)";
                 return std::nullopt;
             }
@@ -127,10 +154,9 @@ int launch(const LaunchOptions& options) {
         return 0;
     }
     if (!options.keysFile.empty()) return runScripted(options);
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (!isInteractiveTerminal()) {
         std::fprintf(stderr, "quandometrix: needs a terminal (or --keys=FILE for a scripted session)\n");
         return EXIT_USAGE;
     }
-    std::fprintf(stderr, "quandometrix: the terminal back end is not available in this build\n");
-    return EXIT_USAGE;
+    return runInTerminal(options);
 }
