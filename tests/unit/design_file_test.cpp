@@ -1,0 +1,202 @@
+#include "design/design_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/unit/design_command_fixture.h"
+
+namespace {
+
+Surface& surface(OpticalDesign& d, int i) { return d.surfaces[static_cast<size_t>(i)]; }
+
+// New just after start-up, with the given answers for every question.
+OpticalDesign designFromNew(const std::string& answers) {
+    DesignCommandRun run;
+    run.run(runNewCommand, answers);
+    return run.design();
+}
+
+TEST(DesignFileText, TwoSurfaceExampleByteForByte) {
+    // Radius 48 sphere, flat focal plane 24 behind it, aperture 6, no field.
+    const OpticalDesign d = designFromNew("2<Enter>48<Enter><Enter><Enter><Enter><Enter><Enter>24<Enter><Enter>6<Enter>");
+    EXPECT_EQ(designFileText(d),
+              " 2 \r\n"
+              "-1 , 1 ,-1 \r\n"
+              " 48 , 1 , 0 , 24 , 0 , 1 \r\n"
+              " 0 , 1 , 0 , 0 , 0 , 1 \r\n"
+              " 3 , 0 , 0 , 1 \r\n");
+}
+
+TEST(DesignFileText, FocalPlaneOnlyExampleByteForByte) {
+    const OpticalDesign d = designFromNew("1<Enter><Enter><Enter><Enter><Enter><Enter>");
+    EXPECT_EQ(designFileText(d),
+              " 1 \r\n"
+              " 1 ,-1 \r\n"
+              " 0 , 1 , 0 , 0 , 0 , 1 \r\n"
+              " 0 , 0 , 0 , 1 \r\n");
+}
+
+TEST(DesignFileText, SixteenDigitsAndSignsOfEveryValue) {
+    OpticalDesign d;
+    resetForNewDesign(d, 2);
+    surface(d, 1).radius = 48.1;
+    surface(d, 1).tiltDeg = 0.25;
+    surface(d, 1).separation = 1e-17;
+    deriveRadius(d, 1);
+    deriveTilt(d, 1);
+    deriveSeparation(d, 1);
+    d.fieldAngleDeg = -0.5;
+    d.aperture = 6.1;
+    deriveField(d);
+    deriveAperture(d);
+    surface(d, 1).conicFactor = 2;
+    surface(d, 2).conicFactor = 1;
+    surface(d, 2).tiltCos = 1;
+    const std::string text = designFileText(d);
+    // Sines below .01 need a 17th decimal place and take the scientific form.
+    EXPECT_EQ(text,
+              " 2 \r\n-1 , 1 ,-1 \r\n"
+              " 48.1 , 2 , .25 , 1E-17 , 4.363309284745225E-3 , .9999904807207345 \r\n"
+              " 0 , 1 , 0 , 0 , 0 , 1 \r\n"
+              " 3.05 ,-.5 ,-8.726535498371242E-3 , .9999619230641713 \r\n");
+}
+
+TEST(DesignFileParse, RoundTripKeepsTheDesign) {
+    OpticalDesign d;
+    resetForNewDesign(d, 4);
+    const double radii[] = {0, 48.1, -20.123456789012345, 1e-9, 123456.7};
+    for (int i = 1; i <= 4; ++i) {
+        Surface& s = surface(d, i);
+        s.radius = radii[i];
+        s.conicConstant = 0.35 * i;
+        s.tiltDeg = (i == 2) ? 0 : 3.3 / i;
+        s.separation = 24.0 / 7 * i;
+        deriveRadius(d, i);
+        deriveConic(d, i);
+        deriveCurvature(d, i);
+        deriveTilt(d, i);
+        deriveSeparation(d, i);
+    }
+    d.fieldAngleDeg = 0.25;
+    d.aperture = 6.1;
+    deriveField(d);
+    deriveAperture(d);
+
+    OpticalDesign before;
+    before.mediumSign[0] = 5;  // entries the file does not hold keep their values
+    surface(before, 7).radius = 77;
+    const auto loaded = parseDesignFile(designFileText(d), before);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->surfaceCount, 4);
+    EXPECT_EQ(loaded->mediumSign[0], 5);
+    EXPECT_EQ(loaded->surfaces[7].radius, 77);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(loaded->mediumSign[static_cast<size_t>(i)], d.mediumSign[static_cast<size_t>(i)]);
+    for (int i = 1; i <= 4; ++i) {
+        const Surface& a = surface(d, i);
+        const Surface& b = loaded->surfaces[static_cast<size_t>(i)];
+        EXPECT_NEAR(b.radius, a.radius, std::fabs(a.radius) * 1e-15) << i;
+        EXPECT_NEAR(b.conicConstant, a.conicConstant, 1e-15) << i;
+        EXPECT_NEAR(b.tiltDeg, a.tiltDeg, 1e-15) << i;
+        EXPECT_NEAR(b.tiltSin, a.tiltSin, 1e-16) << i;
+        EXPECT_NEAR(b.tiltCos, a.tiltCos, 1e-16) << i;
+        EXPECT_EQ(b.radiusDisplay, a.radiusDisplay) << i;
+        EXPECT_EQ(b.conicConstantDisplay, a.conicConstantDisplay) << i;
+        EXPECT_EQ(b.tiltDegDisplay, a.tiltDegDisplay) << i;
+        EXPECT_EQ(b.separationDisplay, a.separationDisplay) << i;
+        EXPECT_EQ(b.curvature == 0, a.curvature == 0) << i;
+    }
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(loaded->surfaces[static_cast<size_t>(i)].separation, surface(d, i).separation, 1e-14);
+    EXPECT_EQ(loaded->aperture, 6.1);
+    EXPECT_EQ(loaded->apertureDisplay, 6.1f);
+    EXPECT_EQ(loaded->fieldAngleDeg, 0.25);
+    EXPECT_EQ(loaded->fieldSin, d.fieldSin);
+    // Values of 16 significant digits or fewer come back exactly.
+    EXPECT_EQ(loaded->surfaces[1].radius, 48.1);
+    // The text of a loaded design is the text it was loaded from.
+    EXPECT_EQ(designFileText(*loaded), designFileText(d));
+}
+
+TEST(DesignFileParse, ReadsTheStreamOfNumbersLeniently) {
+    // Blanks, tabs, a point first, exponents, LF-only line ends, "+" signs and
+    // extra text after the last number.
+    const std::string text =
+        "\t2\r\n"
+        "-1,\t1 , -1\n"
+        "  48.5 ,  .5,1.5E-8,2.4e+1, 0 ,1\r\n"
+        "-0.0,1,+0,0,0,1\r\n"
+        "3,\t0,0,1\r\n"
+        "this is not a number, and it is never read";
+    const auto d = parseDesignFile(text, OpticalDesign{});
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->surfaceCount, 2);
+    EXPECT_EQ(d->mediumSign[1], -1);
+    EXPECT_EQ(d->mediumSign[3], -1);
+    EXPECT_EQ(d->surfaces[1].signedRadius, 48.5);
+    EXPECT_EQ(d->surfaces[1].conicFactor, 0.5);
+    EXPECT_EQ(d->surfaces[1].conicConstant, 0.5);
+    EXPECT_EQ(d->surfaces[1].tiltDeg, 1.5e-8);
+    EXPECT_EQ(d->surfaces[1].signedSeparation, 24);
+    EXPECT_EQ(d->surfaces[1].separation, 24);
+    EXPECT_EQ(d->surfaces[1].radius, 48.5);
+    EXPECT_EQ(d->semiAperture, 3);
+    EXPECT_EQ(d->aperture, 6);
+}
+
+TEST(DesignFileParse, NumbersAreCorrectlyRounded) {
+    // Halfway between two doubles beyond 2^53, and a text longer than 17 digits.
+    const auto d = parseDesignFile(
+        " 1 \r\n 1 ,-1 \r\n 9007199254740993 , 0.1000000000000000055511151231257827 , 0 , 0 , 0 , 1 \r\n"
+        " 2.2250738585072011e-308 , 0 , 0 , 1 \r\n",
+        OpticalDesign{});
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->surfaces[1].signedRadius, 9007199254740992.0);  // ties to even
+    EXPECT_EQ(d->surfaces[1].conicFactor, 0.1);
+    EXPECT_EQ(d->semiAperture, 2.2250738585072011e-308);
+}
+
+TEST(DesignFileParse, CountRoundsHalvesToEven) {
+    const std::string rest = "1,-1\r\n0,1,0,0,0,1\r\n0,1,0,0,0,1\r\n0,1,0,0,0,1\r\n0,0,0,1\r\n";
+    EXPECT_EQ(parseDesignFile("2.5\r\n-1," + rest, OpticalDesign{})->surfaceCount, 2);
+    EXPECT_EQ(parseDesignFile("1.5\r\n-1," + rest, OpticalDesign{})->surfaceCount, 2);
+    EXPECT_EQ(parseDesignFile(".6\r\n" + rest, OpticalDesign{})->surfaceCount, 1);
+}
+
+TEST(DesignFileParse, RefusesWhatIsNotADesign) {
+    const std::string good = " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n";
+    ASSERT_TRUE(parseDesignFile(good, OpticalDesign{}));
+    const std::string eighteenOnlyCount = " 18 \r\n 1 , 1 \r\n";
+    struct Case {
+        const char* why;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"ends before the last number", good.substr(0, good.size() - 5)},
+        {"ends inside the surfaces", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 \r\n"},
+        {"a count past the storage", eighteenOnlyCount},
+        {"count 0", " 0 \r\n" + good.substr(5)},
+        {"count 0.5 rounds to 0", " .5 \r\n" + good.substr(5)},
+        {"count 19", " 19 \r\n" + good.substr(5)},
+        {"count 18.5 rounds to 18 but the file ends", " 18.5 \r\n" + good.substr(5)},
+        {"negative count", "-3 \r\n" + good.substr(5)},
+        {"huge count", " 1E+300 \r\n" + good.substr(5)},
+        {"a word", " 1 \r\n 1 ,-1 \r\n 0 , one , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
+        {"trailing letters", " 1 \r\n 1 ,-1 \r\n 0 , 1x , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
+        {"two points", " 1 \r\n 1 ,-1 \r\n 0 , 1.2.3 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
+        {"an empty item", " 1 \r\n 1 ,-1 \r\n 0 ,, 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
+        {"a lone point", " 1 \r\n 1 ,-1 \r\n 0 , . , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
+        {"an exponent without digits", " 1 \r\n 1 ,-1 \r\n 0 , 1E+ , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
+        {"infinity", " 1 \r\n 1 ,-1 \r\n 0 , inf , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
+        {"beyond double", " 1 \r\n 1 ,-1 \r\n 1E+999 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
+        {"radius copy infinite", " 1 \r\n 1 ,-1 \r\n 1E+39 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
+        {"tilt copy infinite", " 1 \r\n 1 ,-1 \r\n 0 , 1 , -5E+38 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
+        {"sign times separation infinite", " 1 \r\n 1E+300 ,-1 \r\n 0 , 1 , 0 , 1E+300 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
+        {"aperture copy infinite", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 2E+38 , 0 , 0 , 1 \r\n"},
+        {"field copy infinite", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 4E+38 , 0 , 1 \r\n"},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(parseDesignFile(c.text, OpticalDesign{})) << c.why;
+}
+
+}  // namespace
