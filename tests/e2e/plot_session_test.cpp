@@ -1,0 +1,140 @@
+// Whole-program sessions of the plots in each of the four graphics modes: a
+// design typed in through New, Plot, Airy, Call and Escape, with the pixels
+// inside the frame compared with expected pixel lists in tests/data.
+// QUANDOMETRIX_REGENERATE_GOLDENS=1 rewrites those lists from the program's
+// own output instead; review the diff before committing it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/scripted_session.h"
+#include "tests/unit/plot_fixture.h"
+
+namespace {
+
+// New: a paraboloid of radius 96 and a focal plane tilted 3 degrees, 48.002
+// behind it; field 0.25 degrees, aperture 6.
+const std::string NEW_DESIGN = "N2<Enter>96<Enter>1<Enter><Enter><Enter><Enter>3<Enter>48.002<Enter>.25<Enter>6<Enter>";
+
+struct ModeCase {
+    DisplayAdapter adapter;
+    int mode;
+    const char* golden;
+    const char* reducedGolden;
+};
+
+const ModeCase MODES[] = {
+    {DisplayAdapter::EgaMono, 10, "plot_mode10_pixels.txt", "plot_mode10_reduced_pixels.txt"},
+    {DisplayAdapter::Ega, 9, "plot_mode9_pixels.txt", "plot_mode9_reduced_pixels.txt"},
+    {DisplayAdapter::Hercules, 3, "plot_mode3_pixels.txt", "plot_mode3_reduced_pixels.txt"},
+    {DisplayAdapter::Cga, 2, "plot_mode2_pixels.txt", "plot_mode2_reduced_pixels.txt"},
+};
+
+// One "column row" line per lit pixel.
+std::string pixelList(const PixelSet& pixels) {
+    std::string text;
+    for (const auto& [x, y] : pixels) text += std::to_string(x) + " " + std::to_string(y) + "\n";
+    return text;
+}
+
+// Compares with the golden list, or rewrites it under the regeneration switch.
+void expectGoldenPixels(const PixelSet& pixels, const std::string& name) {
+    const std::string path = std::string(QUANDOMETRIX_TEST_DATA) + "/" + name;
+    const char* regenerate = std::getenv("QUANDOMETRIX_REGENERATE_GOLDENS");
+    if (regenerate && std::string(regenerate) == "1") {
+        std::ofstream(path, std::ios::binary) << pixelList(pixels);
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << "missing golden " << path;
+    std::stringstream expected;
+    expected << file.rdbuf();
+    EXPECT_EQ(pixelList(pixels), expected.str()) << "pixels differ from " << path;
+}
+
+// The graphics bar with the item at `column` (its graphics column) highlighted.
+std::string graphicsBar(int highlightedColumn) {
+    static const char* labels[] = {"Load", "New", "Enter", "Trace", "Focus", "Disp",
+                                   "Plot", "Airy", "Call", "Save", "Help", "Quit"};
+    static const int columns[] = {4, 10, 15, 22, 29, 36, 42, 48, 54, 60, 66, 72};
+    std::string bar(80, ' ');
+    for (int i = 0; i < 12; ++i) {
+        const std::string label = labels[i];
+        const bool lit = columns[i] == highlightedColumn;
+        const std::string item = (lit ? "\x1A" : " ") + label + (lit ? "\x1B" : " ");
+        bar.replace(static_cast<size_t>(columns[i] - 1), item.size(), item);
+    }
+    return bar;
+}
+
+void expectFrame(const PcDisplay& d) {
+    EXPECT_EQ(d.rowText(1), "\xDA" + std::string(78, '\xC4') + "\xBF") << screenDump(d);
+    for (int row = 2; row <= 22; ++row)
+        EXPECT_EQ(d.rowText(row), "\xB3" + std::string(78, ' ') + "\xB3") << "row " << row << screenDump(d);
+    EXPECT_EQ(d.rowText(23), "\xC0" + std::string(78, '\xC4') + "\xD9") << screenDump(d);
+    EXPECT_EQ(d.rowText(24), std::string(80, ' ')) << screenDump(d);
+}
+
+TEST(PlotSession, SpotDiagramAiryAndCallInEachMode) {
+    for (const ModeCase& c : MODES) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        ScriptedSession session(NEW_DESIGN + "P<shot plot>A<shot airy>C<shot call>", c.adapter);
+        ASSERT_EQ(session.run(), 0);
+        const PcDisplay& plot = session.shot("plot");
+        ASSERT_EQ(plot.mode(), c.mode) << screenDump(plot);
+        expectFrame(plot);
+        EXPECT_EQ(plot.rowText(25), graphicsBar(42)) << screenDump(plot);
+        const PixelSet spots = litPixelsInsideFrame(plot);
+        expectGoldenPixels(spots, c.golden);
+
+        const PcDisplay& airy = session.shot("airy");
+        expectFrame(airy);
+        EXPECT_EQ(airy.rowText(25), graphicsBar(48)) << screenDump(airy);
+        const PixelSet withRing = litPixelsInsideFrame(airy);
+        EXPECT_TRUE(std::includes(withRing.begin(), withRing.end(), spots.begin(), spots.end()));
+        EXPECT_GT(withRing.size(), spots.size());
+
+        const PcDisplay& call = session.shot("call");
+        EXPECT_EQ(call.rowText(25), graphicsBar(54)) << screenDump(call);
+        if (c.mode == 3 || c.mode == 2) {
+            EXPECT_EQ(litPixelsInsideFrame(call), spots) << "the stored plot, without the ring";
+            for (int row = 1; row <= 24; ++row) EXPECT_EQ(call.rowText(row), std::string(80, ' ')) << screenDump(call);
+        } else {
+            const auto aboveTheBar = [](const PcDisplay& d) {
+                return litPixels(d, 0, 0, d.pixelWidth() - 1, 24 * d.cellHeight() - 1);
+            };
+            EXPECT_EQ(aboveTheBar(call), aboveTheBar(airy)) << "nothing drawn in the 640x350 modes";
+        }
+    }
+}
+
+TEST(PlotSession, ReducedPlotAndEscapeFromTheGraphicsBar) {
+    for (const ModeCase& c : MODES) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        // Alt+P keeps Disp highlighted; the reduced plot is stopped after 300 rays.
+        ScriptedSession session(NEW_DESIGN + "D<Alt-P><shot reduced>P<wait 300><Esc><shot stopped>", c.adapter);
+        ASSERT_EQ(session.run(), 0);
+        const PcDisplay& reduced = session.shot("reduced");
+        expectFrame(reduced);
+        EXPECT_EQ(reduced.rowText(25), graphicsBar(36)) << screenDump(reduced);
+        expectGoldenPixels(litPixelsInsideFrame(reduced), c.reducedGolden);
+
+        const PcDisplay& stopped = session.shot("stopped");
+        expectFrame(stopped);
+        EXPECT_EQ(stopped.rowText(25), graphicsBar(42)) << "the graphics bar under the partial plot" << screenDump(stopped);
+        const PixelSet partial = litPixelsInsideFrame(stopped);
+        std::ifstream file(std::string(QUANDOMETRIX_TEST_DATA) + "/" + c.golden);
+        PixelSet whole;
+        for (int x, y; file >> x >> y;) whole.insert({x, y});
+        ASSERT_FALSE(whole.empty());
+        EXPECT_TRUE(std::includes(whole.begin(), whole.end(), partial.begin(), partial.end()));
+        EXPECT_LT(partial.size(), whole.size());
+        EXPECT_FALSE(partial.empty());
+    }
+}
+
+}  // namespace
