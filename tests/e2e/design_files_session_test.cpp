@@ -1,0 +1,85 @@
+// Whole-program sessions through the design data: New and its entry
+// screens, Disp, Save, Load and the path prompt, driven by key scripts.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/scripted_session.h"
+
+namespace {
+
+// Radius 48 sphere, flat focal plane 24 behind it, aperture 6, no field.
+const std::string NEW_TWO_SURFACES = "N2<Enter>48<Enter><Enter><Enter><Enter><Enter><Enter>24<Enter><Enter>6<Enter>";
+const std::string TWO_SURFACE_FILE =
+    " 2 \r\n-1 , 1 ,-1 \r\n 48 , 1 , 0 , 24 , 0 , 1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 3 , 0 , 0 , 1 \r\n";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DesignFilesSession : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quandometrix-session-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = std::string(pattern) + "/";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string dir_;
+};
+
+TEST_F(DesignFilesSession, NewDispSaveLoad) {
+    ScriptedSession session("<F10>" + dir_ + "<Enter>" + NEW_TWO_SURFACES + "D<shot disp>S<shot asked>scope<Enter><shot saved>" +
+                            "L<shot files>scope<Enter><shot loaded>");
+    ASSERT_EQ(session.run(), 0);
+    EXPECT_EQ(readFile(dir_ + "scope.qd"), TWO_SURFACE_FILE);
+
+    const PcDisplay& disp = session.shot("disp");
+    const PcDisplay& loaded = session.shot("loaded");
+    EXPECT_EQ(disp.rowText(1).substr(0, 12), " NEW DESIGN ") << screenDump(disp);
+    EXPECT_EQ(loaded.rowText(1).substr(0, 7), " scope ") << screenDump(loaded);
+    // Apart from the name, the loaded design lists as the entered one did.
+    for (int row = 2; row <= 23; ++row) EXPECT_EQ(loaded.rowText(row), disp.rowText(row)) << "row " << row << screenDump(loaded);
+    EXPECT_EQ(disp.rowText(4).substr(0, 60),
+              "        1      48            0             0             24 ") << screenDump(disp);
+    EXPECT_EQ(disp.rowText(7).substr(0, 48), "Aperture 6 inches     Field semi-angle 0 degrees") << screenDump(disp);
+
+    const PcDisplay& asked = session.shot("asked");
+    EXPECT_EQ(asked.rowText(23).substr(0, 52), "    What will be the file name (8 characters max.)? ") << screenDump(asked);
+    // After Save the text bar is back with Load highlighted, the listing still above it.
+    const PcDisplay& saved = session.shot("saved");
+    EXPECT_EQ(saved.rowText(4), disp.rowText(4)) << screenDump(saved);
+    EXPECT_EQ(saved.cell(23, 5).ch, 'L');
+    EXPECT_EQ(saved.cell(23, 5).bg, 7) << screenDump(saved);
+
+    const PcDisplay& files = session.shot("files");
+    EXPECT_EQ(files.rowText(1).substr(22, 35), "          AVAILABLE FILES          ") << screenDump(files);
+    EXPECT_EQ(files.rowText(3).substr(0, 18), "scope             ") << screenDump(files);
+    EXPECT_EQ(session.state().design.designName, "scope");
+    EXPECT_EQ(session.backEnd().beeps(), 0);
+}
+
+TEST_F(DesignFilesSession, MissingDirectoryThenLoadFromTheNewPath) {
+    std::ofstream(dir_ + "mirror.qd", std::ios::binary) << TWO_SURFACE_FILE;
+    ScriptedSession session("<F10>" + dir_ + "nowhere/<Enter>L<shot notfound>" + dir_ + "<Enter><shot back>Lmirror<Enter><shot loaded>");
+    ASSERT_EQ(session.run(), 0);
+    const PcDisplay& notFound = session.shot("notfound");
+    EXPECT_EQ(notFound.rowText(21).substr(36, 14), "Path not found") << screenDump(notFound);
+    EXPECT_EQ(notFound.rowText(25).substr(0, 30), "       Present file path is > ") << screenDump(notFound);
+    const PcDisplay& back = session.shot("back");
+    EXPECT_EQ(back.rowText(21).substr(36, 14), "Path not found") << screenDump(back);
+    EXPECT_EQ(back.rowText(25), std::string(80, ' ')) << screenDump(back);
+    const PcDisplay& loaded = session.shot("loaded");
+    EXPECT_EQ(loaded.rowText(1).substr(0, 8), " mirror ") << screenDump(loaded);
+    EXPECT_EQ(session.backEnd().beeps(), 1);
+    EXPECT_EQ(session.state().errorCode, 0.0f);
+}
+
+}  // namespace
