@@ -254,3 +254,38 @@ TEST(EntryScreens, TiltScreenScrollsForLargeDesigns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InitialRayScreen, EmptyAnswersRecomputeFromTheKeptValues) {
+    DesignCommandRun run;
+    OpticalDesign& d = run.design();
+    // As a Load leaves it: a stored sine and cosine that disagree with the angle.
+    d.fieldAngleDeg = 0.5;
+    d.fieldAngleDegDisplay = 0.5f;
+    d.fieldSin = 0.25;
+    d.fieldCos = 0.75;
+    d.aperture = 6.1;
+    d.apertureDisplay = 6.1f;
+    d.semiAperture = 1;
+    run.state().menuSelection = 6;
+    ASSERT_TRUE(run.state().display.setMode(9));
+    EXPECT_EQ(run.run(runInitialRayScreen, "<Enter><shot ray><Enter>"), MenuReturn::Text);
+    EXPECT_FALSE(run.display().inGraphicsMode());
+    expectRows(run.shot("ray"), {{6, rowWith({{20, " .5 "}})}, {13, rowWith({{17, " 6.1 "}})}});
+    EXPECT_EQ(d.fieldSin, std::sin(0.5 / 57.2957795131));
+    EXPECT_EQ(d.fieldCos, std::cos(0.5 / 57.2957795131));
+    EXPECT_EQ(d.semiAperture, 3.05);
+    EXPECT_EQ(run.state().menuSelection, 6);
+}
+
+TEST(InitialRayScreen, NegativeAndZeroValuesAreTaken) {
+    DesignCommandRun run;
+    run.run(runInitialRayScreen, "-1<Enter>0<Enter>");
+    EXPECT_EQ(run.design().fieldAngleDeg, -1);
+    EXPECT_EQ(run.design().fieldSin, std::sin(-1 / 57.2957795131));
+    EXPECT_EQ(run.design().semiAperture, 0);
+    EXPECT_EQ(run.beeps(), 0);
+}
+
+}  // namespace
