@@ -25,9 +25,9 @@ CellFrame textScreenFrame(const PcDisplay& display, int columns, int rows) {
 CellFrame tooSmallFrame(int columns, int rows) {
     CellFrame frame(columns, rows);
     const std::string lines[] = {
-        "QUANDOMETRIX needs a terminal of at least " + std::to_string(PcDisplay::COLUMNS) + " columns and " +
-            std::to_string(PcDisplay::ROWS) + " rows.",
-        "This one has " + std::to_string(columns) + " columns and " + std::to_string(rows) + " rows.",
+        "The terminal is too small for QUANDOMETRIX.",
+        "It needs " + std::to_string(PcDisplay::COLUMNS) + " columns and " + std::to_string(PcDisplay::ROWS) +
+            " rows, this one has " + std::to_string(columns) + " and " + std::to_string(rows) + ".",
         "Please make it larger.",
     };
     const int first = std::max(1, (rows - 3) / 2 + 1);
