@@ -3,12 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
-// Enough places after the first digit for the exact decimal expansion of any
-// double (at most 767 significant digits), so that rounding works on the
-// true value and never on an already rounded one.
+// Places after the first digit in the quick expansion, and enough places for
+// the exact decimal expansion of any double (at most 767 significant digits).
+constexpr int QUICK_PLACES = 40;
 constexpr int EXACT_PLACES = 770;
 
 struct DecimalDigits {
@@ -16,22 +17,43 @@ struct DecimalDigits {
     int lastPower = 0;   // the power of ten of the last digit
 };
 
-// Rounds a finite, non-zero magnitude to the given number of significant
-// digits, a first dropped digit of 5 or more rounding up with carry.
-DecimalDigits roundSignificant(double magnitude, int digits) {
-    char expansion[EXACT_PLACES + 16];
-    std::snprintf(expansion, sizeof expansion, "%.*e", EXACT_PLACES, magnitude);
-    // expansion is "d.ddd...e+XX"
-    std::string all;
-    all.reserve(EXACT_PLACES + 1);
-    const char* c = expansion;
-    for (; *c != 'e' && *c != '\0'; ++c) {
-        if (*c != '.') all.push_back(*c);
-    }
-    int exponent = (*c == 'e') ? std::atoi(c + 1) : 0;
+struct Expansion {
+    std::string digits;  // all significant digits printed
+    int exponent = 0;    // the power of ten of the first
+};
 
-    std::string kept = all.substr(0, static_cast<size_t>(digits));
-    if (all[static_cast<size_t>(digits)] >= '5') {
+// The magnitude with the given places after its first digit, correctly rounded.
+Expansion expand(double magnitude, int places) {
+    char text[EXACT_PLACES + 16];
+    std::snprintf(text, sizeof text, "%.*e", places, magnitude);
+    // text is "d.ddd...e+XX"
+    Expansion e;
+    const char* c = text;
+    for (; *c != 'e' && *c != '\0'; ++c) {
+        if (*c != '.') e.digits.push_back(*c);
+    }
+    e.exponent = (*c == 'e') ? std::atoi(c + 1) : 0;
+    return e;
+}
+
+// Whether the dropped digits are 5 or more in their first place. The quick
+// expansion keeps this unless its dropped digits read exactly 5000...: the
+// true digits may then lie just below the half, and the exact ones decide.
+bool roundsUp(const Expansion& quick, double magnitude, int digits) {
+    const std::string_view dropped = std::string_view(quick.digits).substr(static_cast<size_t>(digits));
+    const bool exactHalf = dropped[0] == '5' && dropped.find_first_not_of('0', 1) == std::string_view::npos;
+    if (!exactHalf) return dropped[0] >= '5';
+    return expand(magnitude, EXACT_PLACES).digits[static_cast<size_t>(digits)] >= '5';
+}
+
+// Rounds a finite, non-zero magnitude to the given number of significant
+// digits, a first dropped digit of 5 or more rounding up with carry; the
+// rounding works on the true value, never on an already rounded one.
+DecimalDigits roundSignificant(double magnitude, int digits) {
+    const Expansion quick = expand(magnitude, QUICK_PLACES);
+    int exponent = quick.exponent;
+    std::string kept = quick.digits.substr(0, static_cast<size_t>(digits));
+    if (roundsUp(quick, magnitude, digits)) {
         int k = digits - 1;
         while (k >= 0 && kept[static_cast<size_t>(k)] == '9') {
             kept[static_cast<size_t>(k)] = '0';

@@ -1,0 +1,51 @@
+// The free number format and the design file of the largest design: writing
+// 18 surfaces (132 numbers at 16 digits) and reading them back.
+#include <benchmark/benchmark.h>
+
+#include "design/design_file.h"
+#include "design/free_number_format.h"
+
+namespace {
+
+OpticalDesign largestDesign() {
+    OpticalDesign design;
+    resetForNewDesign(design, MAX_SURFACES);
+    for (int i = 1; i <= MAX_SURFACES; ++i) {
+        Surface& s = design.surfaces[static_cast<size_t>(i)];
+        s.radius = 48.1 * i;
+        s.conicConstant = 0.35;
+        s.tiltDeg = 1.0 / 3 * i;
+        s.separation = 24.0 / 7;
+        deriveRadius(design, i);
+        deriveConic(design, i);
+        deriveCurvature(design, i);
+        deriveTilt(design, i);
+        deriveSeparation(design, i);
+    }
+    design.aperture = 6.1;
+    design.fieldAngleDeg = 0.5;
+    deriveAperture(design);
+    deriveField(design);
+    return design;
+}
+
+void BM_FormatFreeNumber16(benchmark::State& state) {
+    double value = 1.0 / 3;
+    for (auto _ : state) benchmark::DoNotOptimize(formatFreeNumber(value, 16));
+}
+BENCHMARK(BM_FormatFreeNumber16);
+
+void BM_WriteLargestDesignFile(benchmark::State& state) {
+    const OpticalDesign design = largestDesign();
+    for (auto _ : state) benchmark::DoNotOptimize(designFileText(design));
+}
+BENCHMARK(BM_WriteLargestDesignFile);
+
+void BM_ParseLargestDesignFile(benchmark::State& state) {
+    const OpticalDesign design = largestDesign();
+    const std::string text = designFileText(design);
+    for (auto _ : state) benchmark::DoNotOptimize(parseDesignFile(text, design));
+}
+BENCHMARK(BM_ParseLargestDesignFile);
+
+}  // namespace
