@@ -1,0 +1,208 @@
+// The program in a real terminal: tmux runs it in a detached 80x25 session,
+// keys go in with send-keys and the screen comes back with capture-pane.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/support/ansi_screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string runCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool tmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// One tmux server of its own per test, with the program started under a
+// shell that records the terminal settings before and after it and its exit
+// status, then stays so the pane can be inspected.
+class TmuxSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        static int counter = 0;
+        socket_ = "qmx-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        dir_ = fs::temp_directory_path() / socket_;
+        fs::create_directories(dir_);
+    }
+
+    void TearDown() override {
+        if (!socket_.empty()) runCommand(tmux("kill-server") + " 2>/dev/null");
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::string tmux(const std::string& arguments) const { return "tmux -L " + socket_ + " -f /dev/null " + arguments; }
+
+    void start(const std::string& options = "") {
+        const std::string d = dir_.string();
+        const std::string script = "trap true INT; cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " +
+                                   std::string(QUANDOMETRIX_BINARY) + " " + options + "'; echo $? > status; stty -g > after; sleep 60";
+        runCommand(tmux("new-session -d -s main -x 80 -y 25 " + quoted(script)));
+        waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen");
+    }
+
+    void keys(const std::string& names) { runCommand(tmux("send-keys -t main " + names)); }
+
+    std::string capture(bool colours) const {
+        return runCommand(tmux(std::string("capture-pane -p -t main") + (colours ? " -e" : "")));
+    }
+
+    AnsiScreen screen() const {
+        AnsiScreen s(80, 25);
+        s.apply(capture(true));
+        return s;
+    }
+    std::string screenText() const { return capture(false); }
+    std::string paneState(const std::string& format) const { return runCommand(tmux("display-message -p -t main " + quoted(format))); }
+
+    void waitFor(const std::function<bool()>& condition, const std::string& what) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) FAIL() << "timed out waiting for " << what << "\n" << screenText();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    bool exited() const { return fs::exists(dir_ / "after"); }
+    int exitStatus() const { return std::atoi(readFile(dir_ / "status").c_str()); }
+
+    void expectTerminalGivenBack() {
+        EXPECT_EQ(readFile(dir_ / "before"), readFile(dir_ / "after")) << "terminal settings differ after the program";
+        EXPECT_EQ(paneState("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1\n") << "alternate screen, cursor, auto-wrap";
+    }
+
+    // Black on grey from `column` for `length` cells of row 23, as the highlighted item.
+    static bool highlighted(const AnsiScreen& s, int column, int length) {
+        for (int c = column; c < column + length; ++c)
+            if (s.at(23, c).fg != 30 || s.at(23, c).bg != 47) return false;
+        return true;
+    }
+
+    std::string socket_;
+    fs::path dir_;
+};
+
+TEST_F(TmuxSession, HelpScreenAndMenuBarColours) {
+    start();
+    const AnsiScreen s = screen();
+    EXPECT_NE(s.rowText(23).find("Load  New  Enter  Trace  Focus  Disp  Plot  Airy  Call  Save  Help  Quit"), std::string::npos)
+        << s.text();
+    EXPECT_TRUE(highlighted(s, 5, 4)) << s.text();
+    EXPECT_EQ(s.at(23, 11).fg, 97) << "hot-key letter N in white";
+    EXPECT_EQ(s.at(23, 12).fg, 37) << "rest of the label in light grey";
+    EXPECT_EQ(s.at(23, 12).bg, 40);
+    EXPECT_EQ(s.at(1, 1).ch, U'╒') << s.text();
+}
+
+TEST_F(TmuxSession, ArrowsMoveTheHighlight) {
+    start();
+    keys("Right");
+    waitFor([&] { return highlighted(screen(), 11, 3); }, "New highlighted");
+    EXPECT_FALSE(highlighted(screen(), 5, 4));
+    keys("Right");  // without a design Right from New goes to Help
+    waitFor([&] { return highlighted(screen(), 67, 4); }, "Help highlighted");
+    keys("Left Left");
+    waitFor([&] { return highlighted(screen(), 5, 4); }, "Load highlighted again");
+}
+
+TEST_F(TmuxSession, F10AsksForThePath) {
+    start();
+    keys("F10");
+    waitFor([&] { return screenText().find("Enter new path to files") != std::string::npos; }, "the path prompt");
+}
+
+TEST_F(TmuxSession, AltPShowsThePlotAsMosaicWithTheGraphicsBar) {
+    start();
+    keys("M-p");
+    waitFor([&] { return screenText().find("\u2192Load\u2190") != std::string::npos; }, "the graphics bar");
+    const AnsiScreen s = screen();
+    EXPECT_EQ(s.at(1, 1).ch, U'┌') << s.text();
+    EXPECT_EQ(s.at(23, 80).ch, U'┘') << s.text();
+    EXPECT_NE(s.rowText(25).find("\u2192Load\u2190 New  Enter"), std::string::npos) << s.text();
+    keys("q");
+    waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
+    keys("y");
+    waitFor([&] { return exited(); }, "the program to end");
+    EXPECT_EQ(exitStatus(), 0);
+    expectTerminalGivenBack();
+}
+
+TEST_F(TmuxSession, QuitGivesTheTerminalBack) {
+    start();
+    keys("q");
+    waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
+    keys("n");
+    waitFor([&] { return highlighted(screen(), 73, 4); }, "Quit highlighted after declining");
+    keys("q");
+    waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
+    keys("Y");
+    waitFor([&] { return exited(); }, "the program to end");
+    EXPECT_EQ(exitStatus(), 0);
+    expectTerminalGivenBack();
+}
+
+class TmuxSignal : public TmuxSession, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(TmuxSignal, GivesTheTerminalBack) {
+    start();
+    const std::string pid = readFile(dir_ / "pid");
+    ASSERT_FALSE(pid.empty());
+    runCommand(std::string("kill -") + GetParam().first + " " + pid);
+    waitFor([&] { return exited(); }, "the program to end");
+    EXPECT_EQ(exitStatus(), 128 + GetParam().second);
+    expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, TmuxSignal,
+                         ::testing::Values(std::pair{"TERM", 15}, std::pair{"HUP", 1}, std::pair{"INT", 2}),
+                         [](const auto& param) { return std::string(param.param.first); });
+
+TEST_F(TmuxSession, CtrlCEndsTheSessionCleanly) {
+    start();
+    keys("C-c");
+    waitFor([&] { return exited(); }, "the program to end");
+    EXPECT_EQ(exitStatus(), 128 + 2);
+    expectTerminalGivenBack();
+}
+
+TEST_F(TmuxSession, SmallTerminalGetsANoticeUntilResized) {
+    start();
+    runCommand(tmux("resize-window -t main -x 60 -y 20"));
+    waitFor([&] { return screenText().find("too small") != std::string::npos; }, "the notice");
+    runCommand(tmux("resize-window -t main -x 90 -y 30"));
+    waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen again");
+}
+
+}  // namespace
