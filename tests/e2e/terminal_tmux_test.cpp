@@ -68,7 +68,7 @@ protected:
     void start(const std::string& options = "") {
         const std::string d = dir_.string();
         const std::string script = "trap true INT; cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " +
-                                   std::string(QUANDOMETRIX_BINARY) + " " + options + "'; echo $? > status; stty -g > after; sleep 60";
+                                   std::string(QUANDOMETRIX_BINARY) + " " + options + "'; echo $? > code; stty -g > after; mv code status; sleep 60";
         runCommand(tmux("new-session -d -s main -x 80 -y 25 " + quoted(script)));
         waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen");
     }
@@ -95,7 +95,7 @@ protected:
         }
     }
 
-    bool exited() const { return fs::exists(dir_ / "after"); }
+    bool exited() const { return fs::exists(dir_ / "status"); }
     int exitStatus() const { return std::atoi(readFile(dir_ / "status").c_str()); }
 
     void expectTerminalGivenBack() {
@@ -157,6 +157,41 @@ TEST_F(TmuxSession, AltPShowsThePlotAsMosaicWithTheGraphicsBar) {
     waitFor([&] { return exited(); }, "the program to end");
     EXPECT_EQ(exitStatus(), 0);
     expectTerminalGivenBack();
+}
+
+// Lit braille dots in rows 2..22, inside the plot frame.
+int litDots(const AnsiScreen& s) {
+    int dots = 0;
+    for (int r = 2; r <= 22; ++r)
+        for (int c = 2; c <= 79; ++c) {
+            const char32_t ch = s.at(r, c).ch;
+            if (ch > 0x2800 && ch <= 0x28ff)
+                for (unsigned bits = static_cast<unsigned>(ch - 0x2800); bits != 0; bits &= bits - 1) ++dots;
+        }
+    return dots;
+}
+
+// New: a paraboloid of radius 96 and a focal plane tilted 3 degrees, 48.002
+// behind it; field 0.25 degrees, aperture 6.
+const char* NEW_DESIGN_KEYS = "N 2 Enter 9 6 Enter 1 Enter Enter Enter Enter 3 Enter 4 8 . 0 0 2 Enter . 2 5 Enter 6 Enter";
+
+TEST_F(TmuxSession, PlotAsMosaicAndEscapeDuringAPlot) {
+    start();
+    keys(NEW_DESIGN_KEYS);
+    waitFor([&] { return screen().rowText(23).find("Load  New  Enter") != std::string::npos && highlighted(screen(), 11, 3); },
+            "the text bar after New");
+    keys("P");
+    waitFor([&] { return screenText().find("\u2192Plot\u2190") != std::string::npos; }, "the graphics bar under the plot");
+    const AnsiScreen plot = screen();
+    EXPECT_EQ(plot.at(1, 1).ch, U'┌') << plot.text();
+    const int whole = litDots(plot);
+    EXPECT_GT(whole, 20) << plot.text();
+
+    // Escape right behind P: the plot stops at its first poll, with the bar under what it drew.
+    keys("P Escape");
+    waitFor([&] { return litDots(screen()) < whole && screenText().find("\u2192Plot\u2190") != std::string::npos; },
+            "a partial plot with the graphics bar");
+    EXPECT_NE(screen().rowText(25).find("\u2192Plot\u2190 Airy"), std::string::npos) << screenText();
 }
 
 TEST_F(TmuxSession, QuitGivesTheTerminalBack) {
