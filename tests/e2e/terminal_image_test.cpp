@@ -1,0 +1,260 @@
+// The program on a pseudo-terminal that plays a terminal with images: it
+// answers the start-up queries, takes keys, and keeps everything the program
+// writes. The sixel image of a finished plot, decoded by libsixel's
+// sixel2png, and the kitty strips, decoded as PNG, must equal the scripted
+// session's picture of the same plot after the same scaling.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/terminal/bitmap_scaling.h"
+#include "tests/support/scripted_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int CELL_WIDTH = 6;
+constexpr int CELL_HEIGHT = 13;
+
+const std::string NEW_DESIGN_SCRIPT = "N2<Enter>96<Enter>1<Enter><Enter><Enter><Enter>3<Enter>48.002<Enter>.25<Enter>6<Enter>";
+const std::string NEW_DESIGN_KEYS = "N2\r96\r1\r\r\r\r3\r48.002\r.25\r6\r";
+
+// The program on the slave side of a pseudo-terminal of 80x25 cells of 6x13 pixels.
+class PtyTerminal {
+public:
+    PtyTerminal(const std::string& graphics, std::string answers) : answers_(std::move(answers)) {
+        winsize size{25, 80, 80 * CELL_WIDTH, 25 * CELL_HEIGHT};
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0) {
+            setenv("TERM", "xterm-256color", 1);
+            unsetenv("TMUX");
+            unsetenv("STY");
+            const std::string option = "--graphics=" + graphics;
+            execl(QUANDOMETRIX_BINARY, QUANDOMETRIX_BINARY, option.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~PtyTerminal() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+
+    bool started() const { return pid_ > 0; }
+    void type(const std::string& keys) { [[maybe_unused]] const ssize_t n = write(master_, keys.data(), keys.size()); }
+
+    // Reads output until `text` appears after `from`, or the time-out.
+    bool readUntil(const std::string& text, size_t from = 0) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (output_.find(text, from) == std::string::npos) {
+            if (Clock::now() > deadline || !readSome(100)) return output_.find(text, from) != std::string::npos;
+        }
+        return true;
+    }
+    // Reads output until the program has written nothing for a while.
+    void readUntilQuiet() {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline && readSome(400)) {
+        }
+    }
+    void resize(int columns) {
+        winsize size{25, static_cast<unsigned short>(columns), static_cast<unsigned short>(columns * CELL_WIDTH), 25 * CELL_HEIGHT};
+        ioctl(master_, TIOCSWINSZ, &size);
+    }
+    int waitForExit() {
+        int status = -1;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline) {
+            readSome(50);
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                while (readSome(50)) {
+                }
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        }
+        return -1;
+    }
+    const std::string& output() const { return output_; }
+
+private:
+    // One read of what is there within timeoutMs; answers the queries when they pass.
+    bool readSome(int timeoutMs) {
+        pollfd fd{master_, POLLIN, 0};
+        if (poll(&fd, 1, timeoutMs) <= 0) return false;
+        char buffer[65536];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        output_.append(buffer, static_cast<size_t>(n));
+        if (!answered_ && output_.find("\x1b[c") != std::string::npos) {
+            answered_ = true;
+            type(answers_);
+        }
+        return true;
+    }
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    bool answered_ = false;
+    std::string answers_;
+    std::string output_;
+};
+
+Bitmap readPng(const std::string& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<png_byte> gray(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) return {};
+    Bitmap b(static_cast<int>(image.width), static_cast<int>(image.height));
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            if (gray[static_cast<size_t>(y * b.width + x)] > 127) b.set(x, y);
+    return b;
+}
+
+std::string base64Decode(const std::string& text) {
+    std::string out;
+    unsigned value = 0;
+    int bits = 0;
+    for (char c : text) {
+        int v;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') v = c - '0' + 52;
+        else if (c == '+') v = 62;
+        else if (c == '/') v = 63;
+        else continue;
+        value = (value << 6) | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((value >> bits) & 0xff);
+        }
+    }
+    return out;
+}
+
+// The finished plot as the scripted session draws it, scaled to 80x25 cells of 6x13.
+Bitmap expectedPlot() {
+    ScriptedSession session(NEW_DESIGN_SCRIPT + "P<shot plot>");
+    EXPECT_EQ(session.run(), 0);
+    return scaleKeepingLitPixels(displayBitmap(session.shot("plot")), 80 * CELL_WIDTH, 25 * CELL_HEIGHT);
+}
+
+int differingPixels(const Bitmap& a, const Bitmap& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) differ += a.pixels[i] != b.pixels[i];
+    return differ;
+}
+
+bool sixel2pngAvailable() { return std::system("command -v sixel2png >/dev/null 2>&1") == 0; }
+
+TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
+    if (!sixel2pngAvailable()) GTEST_SKIP() << "sixel2png (libsixel-bin) is not installed";
+    PtyTerminal terminal("auto", "\x1b[?62;4;22c");  // DA1 of a VT340-like xterm: sixel
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
+    EXPECT_NE(terminal.output().find("\x1b[?80h"), std::string::npos) << "sixel display mode not set";
+    terminal.type(NEW_DESIGN_KEYS);
+    terminal.readUntilQuiet();
+    terminal.type("P");
+    terminal.readUntilQuiet();
+    // A resize makes the program send the whole image again, as one sixel image.
+    terminal.resize(81);
+    terminal.readUntilQuiet();
+    const size_t start = terminal.output().rfind("\x1bP9;1q");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = terminal.output().find("\x1b\\", start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string sixel = terminal.output().substr(start, end + 2 - start);
+    EXPECT_LT(sixel.size(), 50000u) << "a complete frame of " << sixel.size() << " bytes";
+
+    const fs::path dir = fs::temp_directory_path() / ("qmx-sixel-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "plot.six", std::ios::binary) << sixel;
+    const std::string command = "sixel2png -i '" + (dir / "plot.six").string() + "' -o '" + (dir / "plot.png").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream png(dir / "plot.png", std::ios::binary);
+    const std::string pngBytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+    fs::remove_all(dir);
+    const Bitmap shown = readPng(pngBytes);
+    const Bitmap expected = expectedPlot();
+    ASSERT_EQ(shown.width, expected.width);
+    ASSERT_EQ(shown.height, expected.height);
+    EXPECT_EQ(differingPixels(shown, expected), 0);
+
+    terminal.type("qy");
+    EXPECT_EQ(terminal.waitForExit(), 0);
+    const std::string& out = terminal.output();
+    const size_t undo = out.rfind("\x1b[?80l");
+    ASSERT_NE(undo, std::string::npos) << "sixel display mode not restored";
+    EXPECT_NE(out.find("\x1b[?1049l", undo), std::string::npos) << "alternate screen not left";
+}
+
+TEST(TerminalImages, KittyStripsOfAFinishedPlotMakeTheScriptedPicture) {
+    PtyTerminal terminal("auto", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
+    terminal.type(NEW_DESIGN_KEYS);
+    terminal.readUntilQuiet();
+    terminal.type("P");
+    terminal.readUntilQuiet();
+    terminal.type("qy");
+    ASSERT_EQ(terminal.waitForExit(), 0);
+
+    // Paint every strip at its row, in the order sent.
+    const std::string& out = terminal.output();
+    Bitmap shown(80 * CELL_WIDTH, 25 * CELL_HEIGHT);
+    int strips = 0;
+    for (size_t at = out.find("a=T,f=100,"); at != std::string::npos; at = out.find("a=T,f=100,", at + 1)) {
+        const size_t place = out.rfind("\x1b[", at);
+        const int row = std::atoi(out.c_str() + place + 2);
+        std::string payload;
+        for (size_t chunk = out.rfind("\x1b_G", at);;) {
+            const size_t semicolon = out.find(';', chunk);
+            const size_t stop = out.find("\x1b\\", semicolon);
+            payload += out.substr(semicolon + 1, stop - semicolon - 1);
+            if (out.compare(semicolon - 3, 3, "m=0") == 0) break;
+            chunk = out.find("\x1b_G", stop);
+        }
+        const Bitmap strip = readPng(base64Decode(payload));
+        ASSERT_EQ(strip.width, shown.width);
+        ASSERT_EQ(strip.height, CELL_HEIGHT);
+        for (int y = 0; y < CELL_HEIGHT; ++y)
+            for (int x = 0; x < strip.width; ++x) {
+                auto& pixel = shown.pixels[static_cast<size_t>(((row - 1) * CELL_HEIGHT + y) * shown.width + x)];
+                pixel = strip.lit(x, y) ? 1 : 0;
+            }
+        ++strips;
+    }
+    ASSERT_GT(strips, 0) << "no kitty image was sent";
+    // The Quit question changed row 25 last; compare above it.
+    const Bitmap expected = expectedPlot();
+    int differ = 0;
+    for (int y = 0; y < 24 * CELL_HEIGHT; ++y)
+        for (int x = 0; x < shown.width; ++x) differ += shown.lit(x, y) != expected.lit(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(out.find("\x1b_Ga=d,d=A,q=2\x1b\\", out.rfind("a=T,f=100,")), std::string::npos) << "images not removed on exit";
+}
+
+}  // namespace
