@@ -1,10 +1,12 @@
 #include "design/optical_design.h"
 #include "trace/ray_trace.h"
+#include "trace/surface_intersection.h"
 
-void traceRay(const OpticalDesign& design, Ray& ray, int16_t menuSelection) {
+void traceRay(const OpticalDesign& design, Ray& traced, int16_t menuSelection) {
+    Ray ray = traced;
     const int count = design.surfaceCount;
     for (int i = 1; i <= count; ++i) {
-        intersectSurface(design, ray, i);
+        surface_intersection::intersectInPlace(design, ray, i);
         const Surface& surface = design.surfaces[static_cast<size_t>(i)];
         if (surface.tiltDeg == 0) continue;
         // The field-diameter pass reads x and y in the tilted focal plane itself.
@@ -24,4 +26,5 @@ void traceRay(const OpticalDesign& design, Ray& ray, int16_t menuSelection) {
         ray.z = c * ray.z - s * ray.x;
         ray.x = c * ray.x + s * z0;
     }
+    traced = ray;
 }

@@ -1,0 +1,150 @@
+// The real-ray trace through plane, sphere and conic systems and through the
+// two-mirror system with its focal plane, in ray-surface intersections per
+// second; and the whole Trace command.
+// The replaced operator new below allocates with malloc, which the compiler
+// cannot see when it checks that every delete matches its new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "app/shell.h"
+#include "plot/pupil_samples.h"
+
+// Counts every allocation of the process, so the trace loops can show they make none.
+namespace {
+std::atomic<long> allocationCount{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int16_t TRACE_ITEM_SELECTION = 4;
+
+class NoKeysPlatform : public Platform {
+public:
+    std::optional<Key> pollKey() override { return std::nullopt; }
+    Key waitKey() override { throw SessionEnded{0}; }
+    void beep() override {}
+};
+
+struct SurfaceEntry {
+    double radius, conicConstant, tiltDeg, separation;
+};
+
+// A design from entered values, derived as the entry screens derive them.
+OpticalDesign buildDesign(const std::vector<SurfaceEntry>& surfaces, double aperture, double fieldAngleDeg) {
+    OpticalDesign design;
+    const int count = static_cast<int>(surfaces.size());
+    resetForNewDesign(design, count);
+    for (int i = 1; i <= count; ++i) {
+        Surface& s = design.surfaces[static_cast<size_t>(i)];
+        const SurfaceEntry& e = surfaces[static_cast<size_t>(i - 1)];
+        s.radius = e.radius;
+        s.conicConstant = e.conicConstant;
+        s.tiltDeg = e.tiltDeg;
+        s.separation = e.separation;
+        deriveRadius(design, i);
+        deriveConic(design, i);
+        deriveCurvature(design, i);
+        deriveTilt(design, i);
+        deriveSeparation(design, i);
+    }
+    design.aperture = aperture;
+    deriveAperture(design);
+    design.fieldAngleDeg = fieldAngleDeg;
+    deriveField(design);
+    return design;
+}
+
+// The two-mirror system free of spherical aberration, with its flat focal plane.
+OpticalDesign cassegrain() { return buildDesign({{100, 1, 0, 30}, {-60, 4, 0, 60}, {0, 0, 0, 0}}, 10, 0.5); }
+
+// The launched rays: the whole pupil grid at the field centre and at the field angle.
+std::vector<Ray> pupilRays(const OpticalDesign& design) {
+    std::vector<Ray> rays;
+    for (bool field : {false, true}) {
+        for (const PupilSample& sample : PUPIL_SAMPLES) {
+            for (double sx : {1.0, -1.0}) {
+                for (double sy : {1.0, -1.0}) {
+                    Ray ray;
+                    if (field)
+                        launchFieldRayX(design, ray, -1);
+                    else
+                        launchAxialRay(ray);
+                    ray.x = sx * sample.x * design.semiAperture;
+                    ray.y = sy * sample.y * design.semiAperture;
+                    rays.push_back(ray);
+                }
+            }
+        }
+    }
+    return rays;
+}
+
+void traceThrough(benchmark::State& bench, OpticalDesign design) {
+    setLaunchPlane(design);
+    const std::vector<Ray> launched = pupilRays(design);
+    std::vector<Ray> traced(launched.size());
+    const long allocationsBefore = allocationCount.load();
+    for (auto _ : bench) {
+        for (size_t i = 0; i < launched.size(); ++i) {
+            Ray ray = launched[i];
+            traceRay(design, ray, TRACE_ITEM_SELECTION);
+            traced[i] = ray;
+        }
+        benchmark::DoNotOptimize(traced.data());
+        benchmark::ClobberMemory();
+    }
+    bench.counters["allocations"] = static_cast<double>(allocationCount.load() - allocationsBefore);
+    bench.SetItemsProcessed(bench.iterations() * static_cast<int64_t>(launched.size()) * design.surfaceCount);
+}
+
+}  // namespace
+
+// Flat mirrors only: a fold at 20 degrees, a flat at 10 degrees and the focal plane.
+static void BM_TraceRayPlane(benchmark::State& bench) {
+    traceThrough(bench, buildDesign({{0, 0, 20, 30}, {0, 0, -10, 20}, {0, 0, 0, 0}}, 10, 0.5));
+}
+BENCHMARK(BM_TraceRayPlane)->Name("TraceRay/plane");
+
+// Spherical primary and secondary, and a spherical focal surface.
+static void BM_TraceRaySphere(benchmark::State& bench) {
+    traceThrough(bench, buildDesign({{100, 0, 0, 30}, {-60, 0, 0, 60}, {-80, 0, 0, 0}}, 10, 0.5));
+}
+BENCHMARK(BM_TraceRaySphere)->Name("TraceRay/sphere");
+
+// Ellipsoid and hyperboloid, tilted, and a tilted conic focal surface.
+static void BM_TraceRayConic(benchmark::State& bench) {
+    traceThrough(bench, buildDesign({{100, 0.5, 2, 30}, {-60, 3, 1, 60}, {-80, 2, 1, 0}}, 10, 0.5));
+}
+BENCHMARK(BM_TraceRayConic)->Name("TraceRay/conic");
+
+static void BM_TraceRayCassegrain(benchmark::State& bench) { traceThrough(bench, cassegrain()); }
+BENCHMARK(BM_TraceRayCassegrain)->Name("TraceRay/cassegrain");
+
+// The whole Trace command on the two-mirror system: 23 rays, the paraxial
+// trace and the table on the text screen.
+static void BM_TraceCommand(benchmark::State& bench) {
+    NoKeysPlatform platform;
+    ProgramState state(DisplayAdapter::Ega);
+    state.platform = &platform;
+    state.design = cassegrain();
+    for (auto _ : bench) {
+        state.menuSelection = TRACE_ITEM_SELECTION;
+        benchmark::DoNotOptimize(runTraceCommand(state));
+    }
+    bench.SetItemsProcessed(bench.iterations());
+}
+BENCHMARK(BM_TraceCommand)->Name("TraceCommand/cassegrain");
