@@ -286,6 +286,7 @@ MenuReturn runTraceCommand(ProgramState& state) {
                   {{comaS, WIDE}, {comaT, WIDE}, {marginalLS - paraxialS, WIDE}, {marginalLT - paraxialT, WIDE}});
 
     printAt(display, 11, 6, "Focus'S     Focus'T     F/ratio     LA'toler");
+    // mS is not zero: ray S's crossing above divides by it.
     const double focusS = h / (-mS);
     const double focusT = parallelQuotient(h * 2, rayA.p - rayB.p);
     const double focalRatio = parallelQuotient(focusT + focusS, h * 4);

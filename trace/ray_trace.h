@@ -28,12 +28,22 @@ struct ParaxialState {
     bool beamCollimated = false;
 };
 
+// Sets signedSeparation[0] to minus the sag of surface 1 at the pupil edge;
+// RayMissesSurface when the pupil is wider than surface 1.
 void setLaunchPlane(OpticalDesign& design);
 void launchAxialRay(Ray& ray);
+// side -1 or +1: the ray travels toward -side·x at the field angle.
 void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side);
 void launchFieldRayY(const OpticalDesign& design, Ray& ray);
-// Traces through surfaces 1..surfaceCount; menuSelection is read as a mode marker.
+// Traces through surfaces 1..surfaceCount; menuSelection is read as a mode
+// marker (FIELD_PASS_MARKER, PLOT_MENU_ITEM). Allocates nothing.
 void traceRay(const OpticalDesign& design, Ray& ray, int16_t menuSelection);
+// One surface: into its local frame, to the intersection, reflected.
+// RayMissesSurface when there is no intersection or a divisor is zero
+// (a ray parallel to a tangent plane, a1 = 0, a zero normal).
 void intersectSurface(const OpticalDesign& design, Ray& ray, int i);
+// The paraxial sagittal and tangential image distances behind surface
+// surfaceCount. ParallelLightExits when an image distance is undefined: an
+// intermediate image on a vertex, or the tangential beam alone leaving parallel.
 void paraxialFocus(const OpticalDesign& design, ParaxialState& paraxial);
 void paraxialSurface(const OpticalDesign& design, ParaxialState& paraxial, int i, double& s, double& t);
