@@ -21,6 +21,27 @@ bool glyphPixel(uint8_t ch, int x, int y, int cellHeight) {
     return ch >= 192 && ch <= 223 && (bits & 1);
 }
 
+// The lines that leave a box-drawing character to the right and downwards,
+// which continue it over the further terminal cells of its text cell when the
+// terminal is larger than 80x25.
+struct Arms {
+    char32_t right = 0;
+    char32_t down = 0;
+};
+
+Arms armsOf(uint8_t ch) {
+    switch (ch) {
+        case 196: case 192: case 193: return {U'─', 0};
+        case 205: case 212: case 200: return {U'═', 0};
+        case 218: case 194: case 195: case 197: return {U'─', U'│'};
+        case 213: return {U'═', U'│'};
+        case 201: return {U'═', U'║'};
+        case 179: case 191: case 184: case 180: return {0, U'│'};
+        case 186: case 187: return {0, U'║'};
+        default: return {};
+    }
+}
+
 }  // namespace
 
 char32_t brailleCell(const bool (&dots)[2][4]) {
@@ -61,17 +82,22 @@ CellFrame mosaicFrame(const PcDisplay& display, int columns, int rows) {
             frame.at(r, c).ch = brailleCell(cellDots);
         }
     }
-    // Characters of the text layer at the terminal cell under the middle of their own cell.
-    const int cw = display.cellWidth();
-    const int chh = display.cellHeight();
-    const int sourceHeight = MOSAIC_TEXT_ROWS * chh;
+    // Characters of the text layer at the first terminal cell their own cell
+    // covers, box-drawing lines continued over the others.
     for (int r = 1; r <= MOSAIC_TEXT_ROWS; ++r) {
+        const int top = (r - 1) * mosaicRows / MOSAIC_TEXT_ROWS + 1;
+        const int bottom = std::max(top, r * mosaicRows / MOSAIC_TEXT_ROWS);
         for (int c = 1; c <= PcDisplay::COLUMNS; ++c) {
             const uint8_t ch = display.cell(r, c).ch;
             if (blankCharacter(ch)) continue;
-            const long long x = static_cast<long long>((c - 1) * cw + cw / 2) * columns / display.pixelWidth();
-            const long long y = static_cast<long long>((r - 1) * chh + chh / 2) * mosaicRows / sourceHeight;
-            frame.at(static_cast<int>(y) + 1, static_cast<int>(x) + 1).ch = cp437ToUnicode(ch);
+            const int left = (c - 1) * columns / PcDisplay::COLUMNS + 1;
+            const int right = std::max(left, c * columns / PcDisplay::COLUMNS);
+            frame.at(top, left).ch = cp437ToUnicode(ch);
+            const Arms arms = armsOf(ch);
+            if (arms.right)
+                for (int x = left + 1; x <= right; ++x) frame.at(top, x).ch = arms.right;
+            if (arms.down)
+                for (int y = top + 1; y <= bottom; ++y) frame.at(y, left).ch = arms.down;
         }
     }
     for (int c = 1; c <= PcDisplay::COLUMNS; ++c) frame.at(rows, c).ch = cp437ToUnicode(display.cell(PcDisplay::ROWS, c).ch);

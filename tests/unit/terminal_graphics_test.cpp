@@ -191,6 +191,28 @@ TEST(TerminalGraphics, MosaicKeepsPlotPixelsDrawnOverText) {
     EXPECT_GT(glyphPixels, 0);
 }
 
+TEST(TerminalGraphics, MosaicFillsALargerTerminalWithFinerDots) {
+    PcDisplay d = plotScreen();
+    const CellFrame frame = mosaicFrame(d, 160, 50);
+    // Each text cell covers 2x2 terminal cells: the frame's lines continue over them.
+    EXPECT_EQ(frame.at(1, 1).ch, U'┌');
+    EXPECT_EQ(frame.at(1, 2).ch, U'─');
+    EXPECT_EQ(frame.at(2, 1).ch, U'│');
+    EXPECT_EQ(frame.at(1, 100).ch, U'─');
+    EXPECT_EQ(frame.at(1, 159).ch, U'┐');
+    EXPECT_EQ(frame.at(2, 159).ch, U'│');
+    EXPECT_EQ(frame.at(50, 5).ch, U'L');  // row 25 as text on the last row
+    // The spot now covers twice as many cells each way: columns 78..83, rows 23..25.
+    int spotCells = 0;
+    for (int r = 2; r <= 49; ++r)
+        for (int c = 1; c <= 160; ++c)
+            if (frame.at(r, c).ch > 0x2800 && frame.at(r, c).ch <= 0x28ff) {
+                ++spotCells;
+                EXPECT_TRUE(r >= 22 && r <= 25 && c >= 77 && c <= 84) << "row " << r << " column " << c;
+            }
+    EXPECT_GE(spotCells, 8);
+}
+
 TEST(TerminalGraphics, BrailleDotOrder) {
     bool dots[2][4] = {};
     EXPECT_EQ(brailleCell(dots), U' ');

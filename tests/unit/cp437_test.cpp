@@ -1,0 +1,38 @@
+#include "platform/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+TEST(Cp437, CharactersTheProgramWritesAndSpotChecks) {
+    const std::pair<int, char32_t> cases[] = {
+        {26, U'→'},  {27, U'←'},  {179, U'│'}, {184, U'╕'}, {190, U'╛'}, {191, U'┐'}, {192, U'└'},
+        {196, U'─'}, {205, U'═'}, {212, U'╘'}, {213, U'╒'}, {217, U'┘'}, {218, U'┌'}, {'A', U'A'},
+        {' ', U' '}, {'~', U'~'}, {1, U'☺'},  {127, U'⌂'}, {128, U'Ç'},  {130, U'é'},  {176, U'░'},
+        {219, U'█'}, {224, U'α'}, {227, U'π'}, {241, U'±'}, {248, U'°'}, {254, U'■'}, {0, U' '},
+    };
+    for (const auto& [byte, expected] : cases)
+        EXPECT_EQ(static_cast<uint32_t>(cp437ToUnicode(static_cast<uint8_t>(byte))), static_cast<uint32_t>(expected)) << "byte " << byte;
+}
+
+TEST(Cp437, PrintableCharactersAreDistinctAndNoneIsAControlCode) {
+    std::set<char32_t> seen;
+    for (int c = 1; c < 255; ++c) {
+        const char32_t u = cp437ToUnicode(static_cast<uint8_t>(c));
+        EXPECT_GE(u, 0x20u) << "byte " << c;
+        EXPECT_FALSE(u >= 0x7f && u < 0xa0) << "byte " << c;
+        EXPECT_TRUE(seen.insert(u).second) << "byte " << c << " repeats U+" << std::hex << static_cast<uint32_t>(u);
+    }
+}
+
+TEST(Cp437, Utf8OfOneTwoAndThreeByteCharacters) {
+    std::string out;
+    appendUtf8(out, U'A');
+    appendUtf8(out, U'é');
+    appendUtf8(out, U'┌');
+    EXPECT_EQ(out, "A\xc3\xa9\xe2\x94\x8c");
+}
+
+}  // namespace
