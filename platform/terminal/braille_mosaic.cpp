@@ -69,17 +69,27 @@ Bitmap plotPixels(const PcDisplay& display) {
     return bitmap;
 }
 
-CellFrame mosaicFrame(const PcDisplay& display, int columns, int rows) {
+CellFrame mosaicFrame(const PcDisplay& display, int columns, int rows, MosaicDots kind) {
     CellFrame frame(columns, rows);
     for (TerminalCell& cell : frame.cells) cell = {U' ', MOSAIC_COLOUR, 0};
     const int mosaicRows = rows - 1;
-    const Bitmap dots = scaleKeepingLitPixels(plotPixels(display), 2 * columns, 4 * mosaicRows);
+    const bool braille = kind == MosaicDots::Braille;
+    const int across = braille ? 2 : 1;
+    const int down = braille ? 4 : 2;
+    const Bitmap dots = scaleKeepingLitPixels(plotPixels(display), across * columns, down * mosaicRows);
+    static constexpr char32_t HALF_BLOCKS[] = {U' ', U'▀', U'▄', U'█'};
     for (int r = 1; r <= mosaicRows; ++r) {
         for (int c = 1; c <= columns; ++c) {
-            bool cellDots[2][4];
-            for (int x = 0; x < 2; ++x)
-                for (int y = 0; y < 4; ++y) cellDots[x][y] = dots.lit(2 * (c - 1) + x, 4 * (r - 1) + y);
-            frame.at(r, c).ch = brailleCell(cellDots);
+            const int x = across * (c - 1);
+            const int y = down * (r - 1);
+            if (braille) {
+                bool cellDots[2][4];
+                for (int dx = 0; dx < 2; ++dx)
+                    for (int dy = 0; dy < 4; ++dy) cellDots[dx][dy] = dots.lit(x + dx, y + dy);
+                frame.at(r, c).ch = brailleCell(cellDots);
+            } else {
+                frame.at(r, c).ch = HALF_BLOCKS[(dots.lit(x, y) ? 1 : 0) + (dots.lit(x, y + 1) ? 2 : 0)];
+            }
         }
     }
     // Characters of the text layer at the first terminal cell their own cell

@@ -56,6 +56,7 @@ struct TerminalBackend::State {
     KeyDecoder decoder;
     FrameWriter writer;
     GraphicsProtocol protocol = GraphicsProtocol::Mosaic;
+    MosaicDots mosaicDots = MosaicDots::Braille;
     std::optional<ImageScreen> images;
     TerminalSize size;
     uint64_t shownRevision = ~uint64_t{0};
@@ -65,7 +66,9 @@ struct TerminalBackend::State {
 
 void TerminalBackend::State::detectGraphics(GraphicsProtocol requested) {
     const char* term = std::getenv("TERM");
-    const bool textOnly = textOnlyTerminal(term ? term : "", environmentHas("TMUX"), environmentHas("STY"));
+    const std::string_view termName = term ? term : "";
+    const bool textOnly = textOnlyTerminal(termName, environmentHas("TMUX"), environmentHas("STY"));
+    if (termName == "linux") mosaicDots = MosaicDots::HalfBlocks;
     TerminalReplies replies;
     if (requested != GraphicsProtocol::Mosaic && !(requested == GraphicsProtocol::Auto && textOnly)) {
         device.write(detectionQueries());
@@ -123,7 +126,7 @@ void TerminalBackend::State::present() {
         if (!image.empty()) writer.forgetCursor();
         out += image;
     } else {
-        out += writer.update(mosaicFrame(display, size.columns, size.rows));
+        out += writer.update(mosaicFrame(display, size.columns, size.rows, mosaicDots));
     }
     if (!out.empty()) device.write(out);
     shownRevision = display.revision();

@@ -213,6 +213,22 @@ TEST(TerminalGraphics, MosaicFillsALargerTerminalWithFinerDots) {
     EXPECT_GE(spotCells, 8);
 }
 
+TEST(TerminalGraphics, HalfBlockMosaicForTheLinuxConsole) {
+    PcDisplay d = plotScreen();
+    // Dot row of pixel row y: y * 48 / 336.
+    d.setPixel(5, 20);    // dot row 2: the top half of row 2
+    d.setPixel(639, 30);  // dot row 4: the top half of row 3
+    d.setPixel(639, 44);  // dot row 6: the top half of row 4
+    d.setPixel(639, 52);  // dot row 7: the bottom half of row 4
+    const CellFrame frame = mosaicFrame(d, 80, 25, MosaicDots::HalfBlocks);
+    EXPECT_EQ(frame.at(1, 1).ch, U'┌');
+    EXPECT_EQ(frame.at(2, 1).ch, U'▀');
+    EXPECT_EQ(frame.at(3, 80).ch, U'▀');
+    EXPECT_EQ(frame.at(4, 80).ch, U'█');
+    EXPECT_EQ(frame.at(12, 40).ch == U'▀' || frame.at(12, 40).ch == U'▄' || frame.at(12, 40).ch == U'█', true);
+    EXPECT_EQ(frame.at(20, 20).ch, U' ');
+}
+
 TEST(TerminalGraphics, BrailleDotOrder) {
     bool dots[2][4] = {};
     EXPECT_EQ(brailleCell(dots), U' ');
