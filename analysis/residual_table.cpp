@@ -8,12 +8,10 @@
 #include "analysis/print_using.h"
 #include "analysis/ray_crossings.h"
 #include "app/shell.h"
+#include "platform/text_colours.h"
 
 namespace {
 
-constexpr int BLACK = 0;
-constexpr int GREY = 7;
-constexpr int WHITE = 15;
 constexpr int16_t TRACE_MENU_ITEM = 4;
 
 constexpr std::string_view WIDE = "#####.######";
@@ -103,15 +101,15 @@ void printAt(PcDisplay& display, int row, int column, std::string_view text) {
 
 // A label in black on light grey; the colours are light grey on black afterwards.
 void printHighlightedAt(PcDisplay& display, int row, int column, std::string_view text) {
-    display.setColours(BLACK, GREY);
+    display.setColours(colour::BLACK, colour::LIGHT_GREY);
     printAt(display, row, column, text);
-    display.setColours(GREY, BLACK);
+    display.setColours(colour::LIGHT_GREY, colour::BLACK);
 }
 
 void printWhiteAt(PcDisplay& display, int row, int column, std::string_view text) {
-    display.setColours(WHITE, BLACK);
+    display.setColours(colour::WHITE, colour::BLACK);
     printAt(display, row, column, text);
-    display.setColours(GREY, BLACK);
+    display.setColours(colour::LIGHT_GREY, colour::BLACK);
 }
 
 // Fields of one print statement, adjacent, starting at (row, column).
@@ -205,7 +203,7 @@ FieldEdge traceFieldEdge(ProgramState& state, int side, double centreLS, double 
 }  // namespace
 
 void drawCentreFrames(PcDisplay& display) {
-    display.setForeground(WHITE);
+    display.setForeground(colour::WHITE);
     boxTop(display, 1, 1, 17, " Field center ", 18);
     boxTop(display, 1, 55, 6, " Focal plane ", 5);
     verticalsAt(display, 2, 6, {1, 51, 55, 80});
@@ -216,13 +214,13 @@ void drawCentreFrames(PcDisplay& display) {
 }
 
 void drawFieldFrames(PcDisplay& display) {
-    display.setForeground(WHITE);
+    display.setForeground(colour::WHITE);
     boxTop(display, 14, 1, 10, " - Field angle ", 11);
     boxTop(display, 14, 43, 10, " + Field angle ", 11);
     verticalsAt(display, 15, 19, {1, 38, 43, 80});
     boxBottom(display, 20, 1, 36);
     boxBottom(display, 20, 43, 36);
-    display.setForeground(GREY);
+    display.setForeground(colour::LIGHT_GREY);
 }
 
 MenuReturn runTraceCommand(ProgramState& state) {
@@ -232,7 +230,7 @@ MenuReturn runTraceCommand(ProgramState& state) {
     const double h = design.semiAperture;
 
     display.setMode(PcDisplay::TEXT_MODE);
-    display.setColours(GREY, BLACK);
+    display.setColours(colour::LIGHT_GREY, colour::BLACK);
     display.clearScreen();
     TemporaryChanges changes(state);
     setLaunchPlane(design);

@@ -1,12 +1,10 @@
 #include <string>
 
 #include "app/shell.h"
+#include "platform/text_colours.h"
 
 namespace {
 
-constexpr int GREY = 7;
-constexpr int WHITE = 15;
-constexpr int BLACK = 0;
 
 // The notice on row 2: exactly 78 characters.
 std::string noticeLine() {
@@ -25,7 +23,7 @@ void frameRow(PcDisplay& d, uint8_t left, uint8_t right) {
 
 // One line of the summary: pieces alternating grey and white, starting grey or white.
 void summaryPiece(PcDisplay& d, int colour, const char* text) {
-    d.setColours(colour, BLACK);
+    d.setColours(colour, colour::BLACK);
     d.print(text);
 }
 
@@ -35,14 +33,14 @@ void summaryPiece(PcDisplay& d, int colour, const char* text) {
 MenuReturn runHelpCommand(ProgramState& state) {
     PcDisplay& d = state.display;
     d.setMode(PcDisplay::TEXT_MODE);
-    d.setColours(GREY, BLACK);
+    d.setColours(colour::LIGHT_GREY, colour::BLACK);
     d.clearScreen();
 
     d.printChar(213);
     d.print(std::string(32, static_cast<char>(205)));
-    d.setColours(BLACK, GREY);
+    d.setColours(colour::BLACK, colour::LIGHT_GREY);
     d.print(" QUANDOMETRIX ");
-    d.setColours(GREY, BLACK);
+    d.setColours(colour::LIGHT_GREY, colour::BLACK);
     d.print(std::string(32, static_cast<char>(205)));
     d.printChar(184);
     d.printChar(179);
@@ -51,7 +49,7 @@ MenuReturn runHelpCommand(ProgramState& state) {
     frameRow(d, 212, 190);
 
     d.locate(5, 33);
-    d.setColours(WHITE, BLACK);
+    d.setColours(colour::WHITE, colour::BLACK);
     d.print("COMMAND SUMMARY:");
 
     struct Piece {
@@ -64,18 +62,18 @@ MenuReturn runHelpCommand(ProgramState& state) {
         Piece pieces[4];
     };
     static constexpr SummaryLine lines[] = {
-        {7, 1, {{WHITE, "      L"}, {GREY, "oad design file from disk"}}},
-        {9, 1, {{WHITE, "      N"}, {GREY, "ew design start"}}},
-        {11, 1, {{WHITE, "      E"}, {GREY, "xamine / "}, {WHITE, "E"}, {GREY, "nter changes"}}},
-        {13, 1, {{WHITE, "      T"}, {GREY, "race / "}, {WHITE, "T"}, {GREY, "abulate residuals"}}},
-        {15, 1, {{GREY, "      Position "}, {WHITE, "F"}, {GREY, "ocal plane"}}},
-        {17, 1, {{WHITE, "      D"}, {GREY, "isplay design"}}},
-        {7, 47, {{WHITE, "P"}, {GREY, "lot spot diagram"}}},
-        {9, 47, {{GREY, "Plot "}, {WHITE, "A"}, {GREY, "iry disk"}}},
-        {11, 47, {{WHITE, "C"}, {GREY, "all back last plot"}}},
-        {13, 47, {{WHITE, "S"}, {GREY, "ave current design to disk"}}},
-        {15, 47, {{WHITE, "H"}, {GREY, "elp - display this list"}}},
-        {17, 47, {{WHITE, "Q"}, {GREY, "uit"}}},
+        {7, 1, {{colour::WHITE, "      L"}, {colour::LIGHT_GREY, "oad design file from disk"}}},
+        {9, 1, {{colour::WHITE, "      N"}, {colour::LIGHT_GREY, "ew design start"}}},
+        {11, 1, {{colour::WHITE, "      E"}, {colour::LIGHT_GREY, "xamine / "}, {colour::WHITE, "E"}, {colour::LIGHT_GREY, "nter changes"}}},
+        {13, 1, {{colour::WHITE, "      T"}, {colour::LIGHT_GREY, "race / "}, {colour::WHITE, "T"}, {colour::LIGHT_GREY, "abulate residuals"}}},
+        {15, 1, {{colour::LIGHT_GREY, "      Position "}, {colour::WHITE, "F"}, {colour::LIGHT_GREY, "ocal plane"}}},
+        {17, 1, {{colour::WHITE, "      D"}, {colour::LIGHT_GREY, "isplay design"}}},
+        {7, 47, {{colour::WHITE, "P"}, {colour::LIGHT_GREY, "lot spot diagram"}}},
+        {9, 47, {{colour::LIGHT_GREY, "Plot "}, {colour::WHITE, "A"}, {colour::LIGHT_GREY, "iry disk"}}},
+        {11, 47, {{colour::WHITE, "C"}, {colour::LIGHT_GREY, "all back last plot"}}},
+        {13, 47, {{colour::WHITE, "S"}, {colour::LIGHT_GREY, "ave current design to disk"}}},
+        {15, 47, {{colour::WHITE, "H"}, {colour::LIGHT_GREY, "elp - display this list"}}},
+        {17, 47, {{colour::WHITE, "Q"}, {colour::LIGHT_GREY, "uit"}}},
     };
     for (const SummaryLine& line : lines) {
         d.locate(line.row, line.column);
@@ -83,13 +81,13 @@ MenuReturn runHelpCommand(ProgramState& state) {
             if (piece.text) summaryPiece(d, piece.colour, piece.text);
     }
 
-    d.setColours(GREY, BLACK);
+    d.setColours(colour::LIGHT_GREY, colour::BLACK);
     d.locate(19, 1);
     frameRow(d, 213, 184);
     d.printChar(179);
     d.print("         Use arrow keys to highlight desired option then press return.        ");
     d.printChar(179);
     frameRow(d, 212, 190);
-    d.setColours(GREY, BLACK);
+    d.setColours(colour::LIGHT_GREY, colour::BLACK);
     return MenuReturn::Text;
 }

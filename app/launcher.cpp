@@ -43,15 +43,17 @@ int runSession(ProgramState& state, std::optional<FatalRuntimeError>& fatal) {
     }
 }
 
-int runInTerminal(const LaunchOptions& options) {
-    auto state = std::make_unique<ProgramState>(options.adapter);
-    TerminalOptions terminal;
-    terminal.graphics = graphicsProtocolNamed(options.graphics).value_or(GraphicsProtocol::Auto);
+// Runs a session on the back end that makeBackEnd builds over the state's
+// display. The back end is gone, and the terminal given back, before a fatal
+// report is printed.
+template <typename MakeBackEnd>
+int runOnBackEnd(DisplayAdapter adapter, MakeBackEnd makeBackEnd) {
+    auto state = std::make_unique<ProgramState>(adapter);
     std::optional<FatalRuntimeError> fatal;
     int status = 0;
     try {
-        TerminalBackend backEnd(state->display, terminal);
-        state->platform = &backEnd;
+        std::unique_ptr<Platform> backEnd = makeBackEnd(state->display);
+        state->platform = backEnd.get();
         status = runSession(*state, fatal);
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "quandometrix: %s\n", e.what());
@@ -59,6 +61,14 @@ int runInTerminal(const LaunchOptions& options) {
     }
     if (fatal) reportFatal(*fatal);
     return status;
+}
+
+int runInTerminal(const LaunchOptions& options) {
+    TerminalOptions terminal;
+    terminal.graphics = graphicsProtocolNamed(options.graphics).value_or(GraphicsProtocol::Auto);
+    return runOnBackEnd(options.adapter, [&](const PcDisplay& display) -> std::unique_ptr<Platform> {
+        return std::make_unique<TerminalBackend>(display, terminal);
+    });
 }
 
 int runScripted(const LaunchOptions& options) {
@@ -82,19 +92,9 @@ int runScripted(const LaunchOptions& options) {
         std::fprintf(stderr, "quandometrix: snapshot directory %s does not exist\n", options.shotsDirectory.c_str());
         return EXIT_USAGE;
     }
-    auto state = std::make_unique<ProgramState>(options.adapter);
-    ScriptedBackend backEnd(state->display, std::move(script), options.shotsDirectory);
-    state->platform = &backEnd;
-    std::optional<FatalRuntimeError> fatal;
-    int status = 0;
-    try {
-        status = runSession(*state, fatal);
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "quandometrix: %s\n", e.what());
-        return EXIT_USAGE;
-    }
-    if (fatal) reportFatal(*fatal);
-    return status;
+    return runOnBackEnd(options.adapter, [&](const PcDisplay& display) -> std::unique_ptr<Platform> {
+        return std::make_unique<ScriptedBackend>(display, std::move(script), options.shotsDirectory);
+    });
 }
 
 }  // namespace

@@ -4,12 +4,10 @@
 #include <cctype>
 
 #include "app/line_input.h"
+#include "platform/text_colours.h"
 
 namespace {
 
-constexpr int GREY = 7;
-constexpr int WHITE = 15;
-constexpr int BLACK = 0;
 constexpr int ITEM_COUNT = 12;
 constexpr int ITEM_HELP = 11;
 constexpr int ITEM_QUIT = 12;
@@ -35,15 +33,15 @@ void drawItem(ProgramState& state, MenuBar bar, int item) {
     if (bar == MenuBar::Text) {
         d.locate(23, it.textColumn);
         if (highlighted) {
-            d.setColours(BLACK, GREY);
+            d.setColours(colour::BLACK, colour::LIGHT_GREY);
             d.print(it.label);
         } else {
-            d.setColours(WHITE, BLACK);
+            d.setColours(colour::WHITE, colour::BLACK);
             d.printChar(static_cast<uint8_t>(it.label[0]));
-            d.setColours(GREY, BLACK);
+            d.setColours(colour::LIGHT_GREY, colour::BLACK);
             d.print(it.label + 1);
         }
-        d.setColours(GREY, BLACK);
+        d.setColours(colour::LIGHT_GREY, colour::BLACK);
     } else {
         d.locate(25, it.textColumn - 1);
         d.printChar(highlighted ? 26 : ' ');
@@ -60,7 +58,7 @@ void drawItemsFrom(ProgramState& state, MenuBar bar, int first) {
 void enterBar(ProgramState& state, MenuBar bar) {
     if (bar == MenuBar::Text) {
         if (state.display.inGraphicsMode()) state.display.setMode(PcDisplay::TEXT_MODE);
-        state.display.setColours(GREY, BLACK);
+        state.display.setColours(colour::LIGHT_GREY, colour::BLACK);
         clearTextBarRow(state);
     } else {
         clearGraphicsBarRow(state);

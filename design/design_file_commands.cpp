@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "design/design_file.h"
 #include "platform/file_system.h"
+#include "platform/text_colours.h"
 
 namespace {
 
@@ -75,10 +76,10 @@ MenuReturn showPathNotFound(ProgramState& state) {
     d.clearScreen();
     state.errorCode = 0;
     d.locate(21, 37);
-    d.setColours(0, 7);
+    d.setColours(colour::BLACK, colour::LIGHT_GREY);
     d.print("Path not found");
     d.lineEnd();
-    d.setColours(7, 0);
+    d.setColours(colour::LIGHT_GREY, colour::BLACK);
     return runPathPrompt(state);
 }
 
@@ -88,10 +89,10 @@ MenuReturn showDiskNotReady(ProgramState& state) {
     d.clearScreen();
     state.errorCode = 0;
     d.locate(21, 35);
-    d.setForeground(23);  // light grey, blinking
+    d.setForeground(colour::LIGHT_GREY + colour::BLINK);
     d.print("Disk not ready");
     d.lineEnd();
-    d.setForeground(7);
+    d.setForeground(colour::LIGHT_GREY);
     return MenuReturn::Text;
 }
 
@@ -111,10 +112,10 @@ MenuReturn runLoadCommand(ProgramState& state) {
         d.setMode(PcDisplay::TEXT_MODE);
         d.clearScreen();
         d.locate(1, 23);
-        d.setColours(0, 7);
+        d.setColours(colour::BLACK, colour::LIGHT_GREY);
         d.print("          AVAILABLE FILES          ");
         d.lineEnd();
-        d.setColours(7, 0);
+        d.setColours(colour::LIGHT_GREY, colour::BLACK);
 
         const DirectoryListing listing = listMatching(state.designPathPrefix, DESIGN_EXTENSION);
         if (listing.error != 0) {

@@ -1,6 +1,7 @@
 #include "app/line_input.h"
 #include "app/shell.h"
 #include "design/free_number_format.h"
+#include "platform/text_colours.h"
 
 namespace {
 
@@ -18,15 +19,15 @@ MenuReturn runDisplayCommand(ProgramState& state) {
     d.setMode(PcDisplay::TEXT_MODE);
     d.clearScreen();
 
-    d.setColours(0, 7);
+    d.setColours(colour::BLACK, colour::LIGHT_GREY);
     d.print(" " + design.designName + " ");
     d.lineEnd();
-    d.setColours(7, 0);
+    d.setColours(colour::LIGHT_GREY, colour::BLACK);
     d.lineEnd();
-    d.setForeground(15);
+    d.setForeground(colour::WHITE);
     d.print("Surface #      Radius        CC            Tilt          Separation");
     d.lineEnd();
-    d.setForeground(7);
+    d.setForeground(colour::LIGHT_GREY);
 
     for (int i = 1; i <= count - 1; ++i) {
         const Surface& s = design.surfaces[static_cast<size_t>(i)];

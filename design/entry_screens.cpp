@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "design/design_value_entry.h"
 #include "design/free_number_format.h"
+#include "platform/text_colours.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ void showEntryTitle(ProgramState& state, const char* title) {
     PcDisplay& d = state.display;
     d.clearScreen();
     d.locate(1, 7);
-    d.setColours(0, 7);
+    d.setColours(colour::BLACK, colour::LIGHT_GREY);
     d.print(title);
     d.lineEnd();
-    d.setColours(7, 0);
+    d.setColours(colour::LIGHT_GREY, colour::BLACK);
 }
 
 // An empty line, then the current value after its indent, ended.

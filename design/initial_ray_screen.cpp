@@ -3,12 +3,13 @@
 #include "app/shell.h"
 #include "design/design_value_entry.h"
 #include "design/free_number_format.h"
+#include "platform/text_colours.h"
 
 MenuReturn runInitialRayScreen(ProgramState& state) {
     PcDisplay& d = state.display;
     OpticalDesign& design = state.design;
     d.setMode(PcDisplay::TEXT_MODE);
-    d.setColours(7, 0);
+    d.setColours(colour::LIGHT_GREY, colour::BLACK);
     d.clearScreen();
 
     d.print("                                INITIAL RAY");
