@@ -100,16 +100,9 @@ void PcDisplay::renderCell(int row, int column) {
     const uint8_t ch = cells_[index(row, column)].ch;
     const int x0 = (column - 1) * cellWidth_;
     const int y0 = (row - 1) * cellHeight_;
-    const bool lineDrawing = ch >= 192 && ch <= 223;
-    for (int r = 0; r < cellHeight_; ++r) {
-        const int y = y0 + r;
-        if (y >= height_) break;
-        const uint8_t bits = glyphRow(ch, r, cellHeight_);
-        uint8_t* line = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
-        for (int c = 0; c < cellWidth_; ++c) {
-            const int bit = c < 8 ? (bits >> (7 - c)) & 1 : (lineDrawing ? bits & 1 : 0);
-            line[x0 + c] = static_cast<uint8_t>(bit);
-        }
+    for (int r = 0; r < cellHeight_ && y0 + r < height_; ++r) {
+        uint8_t* line = &pixels_[static_cast<size_t>(y0 + r) * static_cast<size_t>(width_)];
+        for (int c = 0; c < cellWidth_; ++c) line[x0 + c] = glyphPixel(ch, c, r, cellHeight_) ? 1 : 0;
     }
 }
 

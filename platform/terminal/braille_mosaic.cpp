@@ -13,14 +13,6 @@ constexpr uint8_t MOSAIC_COLOUR = 15;
 
 bool blankCharacter(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
 
-// Whether pixel (x, y) of a character cell is part of the glyph drawn there,
-// with the ninth column of 9-pixel cells repeating the eighth for 192..223.
-bool glyphPixel(uint8_t ch, int x, int y, int cellHeight) {
-    const uint8_t bits = glyphRow(ch, y, cellHeight);
-    if (x < 8) return (bits >> (7 - x)) & 1;
-    return ch >= 192 && ch <= 223 && (bits & 1);
-}
-
 // The lines that leave a box-drawing character to the right and downwards,
 // which continue it over the further terminal cells of its text cell when the
 // terminal is larger than 80x25.
