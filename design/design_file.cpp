@@ -122,7 +122,8 @@ std::optional<OpticalDesign> parseDesignFile(std::string_view text, const Optica
     design.surfaceCount = static_cast<int16_t>(count);
     for (int i = 1; i <= count + 1; ++i) {
         const auto sign = numbers.next();
-        if (!sign) return std::nullopt;
+        // A direction sign is +1 or -1; any other value would break the signed forms.
+        if (!sign || (*sign != 1 && *sign != -1)) return std::nullopt;
         design.mediumSign[static_cast<size_t>(i)] = *sign;
     }
     for (int i = 1; i <= count; ++i) {

@@ -13,5 +13,6 @@ std::string designFileText(const OpticalDesign& design);
 // `previous` (entries the file does not hold keep their values), with every
 // entered value and display copy derived. Nothing when the text is not a
 // design: it ends early, an item is not a number, the count does not round
-// to 1..18, or a value or its display copy is not finite.
+// to 1..18, a direction sign is not +1 or -1, or a value or its display copy
+// is not finite.
 std::optional<OpticalDesign> parseDesignFile(std::string_view text, const OpticalDesign& previous);

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Builds every fuzz target with clang and runs each for a bounded time,
+# starting from its corpus in fuzz/corpus/<target>/ (left unchanged). Fails on
+# any crash, leak, sanitizer report or time-out; the input that caused it is
+# kept in the artifacts directory printed at the end.
+#   fuzz/run_fuzzers.sh [SECONDS_PER_TARGET]     (default 25)
+set -eu
+cd "$(dirname "$0")/.."
+seconds=${1:-25}
+build=${QUANDOMETRIX_FUZZ_BUILD:-build-fuzz}
+./scripts/install_dependencies.sh
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUANDOMETRIX_FUZZ=ON \
+    -DQUANDOMETRIX_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzzers
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+work=$(mktemp -d)
+artifacts=$work/artifacts
+mkdir -p "$artifacts"
+status=0
+for target in design_file line_input number_format session; do
+    case $target in
+        session) limits="-max_len=512" ;;
+        number_format) limits="-max_len=64" ;;
+        *) limits="-max_len=4096" ;;
+    esac
+    mkdir -p "$work/$target"
+    log=$work/$target.log
+    if "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+        $limits -artifact_prefix="$artifacts/$target-" "$work/$target" "fuzz/corpus/$target" >"$log" 2>&1; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
+        echo "$target: $runs runs, $cov"
+    else
+        echo "$target: FAILED"
+        tail -n 60 "$log"
+        status=1
+    fi
+done
+if [ "$status" -ne 0 ]; then
+    echo "inputs that failed: $artifacts"
+else
+    rm -rf "$work"
+fi
+exit "$status"
