@@ -12,6 +12,8 @@ struct FormatCase {
     const char* text;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.value << " at " << c.digits << " digits"; }
+
 class FreeNumberFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FreeNumberFormat, WritesTheFreeFormat) {

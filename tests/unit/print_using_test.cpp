@@ -12,6 +12,8 @@ struct PrintCase {
     const char* text;
 };
 
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.value << " in " << c.picture; }
+
 class PrintUsingTest : public ::testing::TestWithParam<PrintCase> {};
 
 TEST_P(PrintUsingTest, FormatsTheValue) {
