@@ -243,6 +243,8 @@ MenuReturn runTraceCommand(ProgramState& state) {
 
     // Field centre.
     drawCentreFrames(display);
+    // The frames leave white; a failure of the paraxial trace reports in the table's light grey.
+    display.setForeground(colour::LIGHT_GREY);
     paraxialFocus(design, state.paraxial);
     const double paraxialS = state.paraxial.paraxialSagittal;
     const double paraxialT = state.paraxial.paraxialTangential;

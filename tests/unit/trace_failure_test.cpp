@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/ray_crossings.h"
+#include "analysis/residual_table.h"
 #include "tests/unit/trace_fixture.h"
 
 namespace {
@@ -50,6 +51,17 @@ TEST(TraceFailure, ParallelLightOnTheClearedScreen) {
         EXPECT_EQ(run.design().bestTilt, 1.5);
         EXPECT_EQ(run.state().menuSelection, TRACE_ITEM);
     }
+}
+
+TEST(TraceFailure, ParaxialImageOnAVertexReportsInLightGreyOverTheFrames) {
+    // The primary's paraxial image falls on the flat secondary's vertex.
+    TraceRun frames;
+    drawCentreFrames(frames.state().display);
+    TraceRun run;
+    buildDesign(run.design(), {{64, 0, 0, 32}, {0, 0, 0, 20}, {0, 0, 0, 0}}, 4, 0.5);
+    EXPECT_EQ(run.trace(), MenuReturn::Text);
+    expectReport(run, PARALLEL, [&](int row) { return frames.display().rowText(row); });
+    EXPECT_EQ(run.design().surfaceCount, 3);
 }
 
 TEST(TraceFailure, LaunchPlaneMissOnTheClearedScreen) {
