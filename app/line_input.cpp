@@ -32,8 +32,8 @@ std::string firstField(std::string_view line) {
     return std::string(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
 }
 
-std::string readTextAnswer(ProgramState& state) {
-    return firstField(editLine(state.display, *state.platform));
+std::string readTextAnswer(ProgramState& state, AfterReturn afterReturn) {
+    return firstField(editLine(state.display, *state.platform, afterReturn));
 }
 
 std::string readEntryLine(ProgramState& state) {

@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/line_editor.h"
+
 struct ProgramState;
 
 // Reads a numeric answer: writes "? ", reads a line and refuses it with
@@ -9,7 +11,7 @@ struct ProgramState;
 std::string readEntryLine(ProgramState& state);
 // Reads a text answer (file names, the path): the same editing and first
 // field, without the character check. The caller writes any "? " itself.
-std::string readTextAnswer(ProgramState& state);
+std::string readTextAnswer(ProgramState& state, AfterReturn afterReturn = AfterReturn::NextRow);
 // The first field of a typed line: after leading blanks, a quoted text or
 // the text up to the first comma.
 std::string firstField(std::string_view line);

@@ -192,7 +192,8 @@ MenuReturn runPathPrompt(ProgramState& state) {
 
     clearTextBarRow(state);
     d.print("    Enter new path to files > ");
-    state.designPathPrefix = readTextAnswer(state);
+    // The answer does not end its line: a path typed onto row 24 does not scroll the screen.
+    state.designPathPrefix = readTextAnswer(state, AfterReturn::StayOnLine);
     clearTextBarRow(state);
     clearGraphicsBarRow(state);
     return MenuReturn::Text;

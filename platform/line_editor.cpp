@@ -23,13 +23,13 @@ void rubOut(PcDisplay& display, const EchoPosition& at) {
 
 }  // namespace
 
-std::string editLine(PcDisplay& display, Platform& platform) {
+std::string editLine(PcDisplay& display, Platform& platform, AfterReturn afterReturn) {
     std::string line;
     std::vector<EchoPosition> echoes;
     for (;;) {
         const Key key = platform.waitKey();
         if (!key.isExtended() && key.code == keys::RETURN) {
-            display.lineEnd();
+            if (afterReturn == AfterReturn::NextRow) display.lineEnd();
             return line;
         }
         const bool removeLast = (!key.isExtended() && key.code == keys::BACKSPACE) ||

@@ -400,4 +400,22 @@ TEST(PathPrompt, LongPrefixStaysOnRow25) {
     EXPECT_EQ(r.display().scrollCount(), scrolls);
 }
 
+TEST(PathPrompt, AnswerDoesNotEndItsLine) {
+    DesignCommandRun r;
+    r.state().display.locate(21, 37);
+    r.state().display.print("Path not found");
+    const std::string path(60, 'p');
+    const long scrolls = r.display().scrollCount();
+    r.run(runPathPrompt, path + "<Enter>");
+    // The answer ran onto row 24; Return leaves the cursor there, so nothing scrolls.
+    EXPECT_EQ(r.display().scrollCount(), scrolls);
+    expectRows(r.display(), {
+                                {21, rowWith({{37, "Path not found"}})},
+                                {24, rowWith({{1, path.substr(50)}})},
+                            });
+    expectBlankRows(r.display(), 23, 23);
+    expectBlankRows(r.display(), 25, 25);
+    EXPECT_EQ(r.state().designPathPrefix, path);
+}
+
 }  // namespace
