@@ -8,6 +8,7 @@
 #include "analysis/print_using.h"
 #include "analysis/ray_crossings.h"
 #include "app/shell.h"
+#include "design/design_value_entry.h"
 #include "platform/text_colours.h"
 
 namespace {
@@ -89,6 +90,13 @@ private:
 // Overflow in a nearly degenerate system: nothing infinite or undefined reaches the screen or the results.
 double requireFinite(double value) {
     if (!std::isfinite(value)) throw TraceFailure{TraceFailureKind::ParallelLightExits};
+    return value;
+}
+
+// Focus copies the best focus into the design, whose values all have a
+// finite single-precision copy: a focus farther off leaves the light parallel.
+double requireDesignValue(double value) {
+    if (!fitsDisplayCopy(value)) throw TraceFailure{TraceFailureKind::ParallelLightExits};
     return value;
 }
 
@@ -271,7 +279,7 @@ MenuReturn runTraceCommand(ProgramState& state) {
     // The best focus weights the marginal mean three times as much as the paraxial mean.
     const double marginalMean = (marginalLT + marginalLS) / 2;
     const double paraxialMean = (paraxialT + paraxialS) / 2;
-    design.bestFocus = requireFinite(((paraxialMean - marginalMean) / 4) + marginalMean);
+    design.bestFocus = requireDesignValue(((paraxialMean - marginalMean) / 4) + marginalMean);
 
     printHighlightedAt(display, 5, 8, "AST'");
     display.print("        L'S         L'T");

@@ -2,10 +2,10 @@
 // empty or made only of "-", "." and digits, at most 255 characters, and its
 // leading number is the correctly rounded value of the number it begins with.
 #include <charconv>
-#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 

@@ -25,7 +25,8 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what, const PcDisplay& display) {
     std::fprintf(stderr, "session fuzzer: %s\n", what.c_str());
-    for (int row = 1; row <= PcDisplay::ROWS; ++row) std::fprintf(stderr, "%2d|%s|\n", row, display.rowText(row).c_str());
+    for (int row = 1; row <= PcDisplay::ROWS; ++row)
+        std::fprintf(stderr, "%2d|%s|\n", row, display.rowText(row).c_str());
     std::abort();
 }
 
@@ -65,7 +66,8 @@ std::vector<std::pair<std::string, std::string>> seedFiles() {
     for (int i = 1; i < MAX_SURFACES; ++i) eighteen.push_back({i % 2 ? 400.0 : -300.0, 0, i % 3 ? 0.0 : 2.0, 50});
     eighteen.push_back({0, 0, 0, 0});
     return {
-        {"MIRROR.qd", " 2 \r\n-1 , 1 ,-1 \r\n 48 , 1 , 0 , 24 , 0 , 1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 3 , 0 , 0 , 1 \r\n"},
+        {"MIRROR.qd",
+         " 2 \r\n-1 , 1 ,-1 \r\n 48 , 1 , 0 , 24 , 0 , 1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 3 , 0 , 0 , 1 \r\n"},
         {"CASS.qd", designText({{100, 1, 0, 30}, {-60, 4, 0, 60}, {0, 0, 0, 0}}, 10, 0.5)},
         {"TILTED.qd", designText({{200, 1, 6, 60}, {0, 0, -45, 40}, {0, 0, 1.5, 0}}, 8, 0.25)},
         {"PLANE.qd", designText({{0, 0, 0, 0}}, 4, 1)},
@@ -91,7 +93,8 @@ public:
     void restore() const {
         for (const fs::directory_entry& entry : fs::directory_iterator(path_))
             if (!names_.count(entry.path().filename().string())) fs::remove_all(entry.path());
-        for (const auto& [name, text] : seeds_) std::ofstream(path_ + "/" + name, std::ios::binary | std::ios::trunc) << text;
+        for (const auto& [name, text] : seeds_)
+            std::ofstream(path_ + "/" + name, std::ios::binary | std::ios::trunc) << text;
         fs::create_directory(path_ + "/FOLDER.qd");
     }
     std::string prefix() const { return path_ + "/"; }
@@ -113,14 +116,28 @@ std::vector<ScriptEvent> keyEvents(const uint8_t* data, size_t size) {
         const uint8_t b = data[i];
         switch (b) {
             case '\r':
-            case '\n': events.push_back(keyEvent(Key::character(keys::RETURN))); break;
-            case 0x1b: events.push_back(keyEvent(Key::character(keys::ESCAPE))); break;
+            case '\n':
+                events.push_back(keyEvent(Key::character(keys::RETURN)));
+                break;
+            case 0x1b:
+                events.push_back(keyEvent(Key::character(keys::ESCAPE)));
+                break;
             case 0x08:
-            case 0x7f: events.push_back(keyEvent(Key::character(keys::BACKSPACE))); break;
-            case 0x01: events.push_back(keyEvent(Key::extended(keys::SCAN_LEFT))); break;
-            case 0x02: events.push_back(keyEvent(Key::extended(keys::SCAN_RIGHT))); break;
-            case 0x03: events.push_back(keyEvent(Key::extended(keys::SCAN_ALT_P))); break;
-            case 0x04: events.push_back(keyEvent(Key::extended(keys::SCAN_UP))); break;
+            case 0x7f:
+                events.push_back(keyEvent(Key::character(keys::BACKSPACE)));
+                break;
+            case 0x01:
+                events.push_back(keyEvent(Key::extended(keys::SCAN_LEFT)));
+                break;
+            case 0x02:
+                events.push_back(keyEvent(Key::extended(keys::SCAN_RIGHT)));
+                break;
+            case 0x03:
+                events.push_back(keyEvent(Key::extended(keys::SCAN_ALT_P)));
+                break;
+            case 0x04:
+                events.push_back(keyEvent(Key::extended(keys::SCAN_UP)));
+                break;
             case 0x05:
                 // The keys that follow arrive during the next non-blocking reads (Escape in a plot).
                 events.push_back({ScriptEvent::Kind::Wait, {}, {}, i + 1 < size ? data[++i] : 0});
@@ -130,17 +147,19 @@ std::vector<ScriptEvent> keyEvents(const uint8_t* data, size_t size) {
                 if (scan != keys::SCAN_F10) events.push_back(keyEvent(Key::extended(scan)));
                 break;
             }
-            case '/': break;
+            case '/':
+                break;
             default:
-                events.push_back(keyEvent(Key::character(b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 'a' + 'A') : b)));
+                events.push_back(
+                    keyEvent(Key::character(b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 'a' + 'A') : b)));
         }
     }
     return events;
 }
 
 constexpr int ITEM_COLUMNS[13] = {0, 5, 11, 16, 23, 30, 37, 43, 49, 55, 61, 67, 73};
-constexpr const char* ITEM_LABELS[13] = {"", "Load", "New", "Enter", "Trace", "Focus", "Disp",
-                                         "Plot", "Airy", "Call", "Save", "Help", "Quit"};
+constexpr const char* ITEM_LABELS[13] = {"",     "Load", "New",  "Enter", "Trace", "Focus", "Disp",
+                                         "Plot", "Airy", "Call", "Save",  "Help",  "Quit"};
 
 // The labels of a bar at their columns; the graphics bar puts its arrows around the same columns.
 std::string barRow() {
@@ -157,7 +176,8 @@ enum class Bar { None, Text, Graphics };
 // Which bar, if any, is waiting: its row exactly as drawn and the cursor where drawing it leaves it.
 Bar waitingBar(const PcDisplay& d) {
     static const std::string labels = barRow();
-    if (!d.inGraphicsMode() && d.cursorRow() == 23 && d.cursorColumn() == 77 && d.rowText(23) == labels) return Bar::Text;
+    if (!d.inGraphicsMode() && d.cursorRow() == 23 && d.cursorColumn() == 77 && d.rowText(23) == labels)
+        return Bar::Text;
     if (!d.inGraphicsMode() || d.cursorRow() != 1 || d.cursorColumn() != 1) return Bar::None;
     std::string row = d.rowText(25);
     for (char& c : row)
@@ -169,7 +189,8 @@ Bar waitingBar(const PcDisplay& d) {
 int highlightedItem(const PcDisplay& d, Bar bar) {
     int found = 0;
     for (int item = 1; item <= 12; ++item) {
-        const bool lit = bar == Bar::Text ? d.cell(23, ITEM_COLUMNS[item]).bg == 7 : d.cell(25, ITEM_COLUMNS[item] - 1).ch == 26;
+        const bool lit =
+            bar == Bar::Text ? d.cell(23, ITEM_COLUMNS[item]).bg == 7 : d.cell(25, ITEM_COLUMNS[item] - 1).ch == 26;
         if (!lit) continue;
         if (found != 0) return 0;
         found = item;
@@ -181,7 +202,8 @@ int highlightedItem(const PcDisplay& d, Bar bar) {
 __attribute__((no_sanitize("coverage"))) bool showsNotANumber(const PcDisplay& d) {
     for (int row = 1; row <= PcDisplay::ROWS; ++row) {
         char text[PcDisplay::COLUMNS + 1] = {};
-        for (int column = 1; column <= PcDisplay::COLUMNS; ++column) text[column - 1] = static_cast<char>(d.cell(row, column).ch);
+        for (int column = 1; column <= PcDisplay::COLUMNS; ++column)
+            text[column - 1] = static_cast<char>(d.cell(row, column).ch);
         if (std::strstr(text, "nan") != nullptr || std::strstr(text, "inf") != nullptr) return true;
     }
     return false;
@@ -208,7 +230,8 @@ public:
         if (bar != Bar::None) checkBar(bar);
         const Key key = keys_.waitKey();
         if (bar != Bar::None) {
-            const bool load = (!key.isExtended() && (key.code == 'L' || (key.code == keys::RETURN && state_.menuSelection == 1)));
+            const bool load =
+                (!key.isExtended() && (key.code == 'L' || (key.code == keys::RETURN && state_.menuSelection == 1)));
             beforeLoad_ = load ? std::optional<OpticalDesign>(state_.design) : std::nullopt;
         }
         return key;
@@ -224,7 +247,8 @@ private:
         if (highlightedItem(d, bar) != selection) fail("the bar does not highlight menuSelection", d);
         const std::string violation = designInvariantViolation(state_.design);
         if (!violation.empty()) fail("design invariant broken: " + violation, d);
-        if (beforeLoad_ && d.rowText(24).starts_with("    Not a valid design file") && !sameDesign(*beforeLoad_, state_.design))
+        if (beforeLoad_ && d.rowText(24).starts_with("    Not a valid design file") &&
+            !sameDesign(*beforeLoad_, state_.design))
             fail("a refused file changed the design", d);
         beforeLoad_.reset();
     }

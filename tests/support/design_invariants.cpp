@@ -12,11 +12,11 @@ bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool sameSurface(const Surface& a, const Surface& b) {
     return same(a.radius, b.radius) && same(a.conicConstant, b.conicConstant) && same(a.tiltDeg, b.tiltDeg) &&
-           same(a.separation, b.separation) && same(a.signedRadius, b.signedRadius) &&
-           same(a.curvature, b.curvature) && same(a.conicFactor, b.conicFactor) && same(a.tiltSin, b.tiltSin) &&
-           same(a.tiltCos, b.tiltCos) && same(a.signedSeparation, b.signedSeparation) &&
-           same(a.radiusDisplay, b.radiusDisplay) && same(a.conicConstantDisplay, b.conicConstantDisplay) &&
-           same(a.tiltDegDisplay, b.tiltDegDisplay) && same(a.separationDisplay, b.separationDisplay);
+           same(a.separation, b.separation) && same(a.signedRadius, b.signedRadius) && same(a.curvature, b.curvature) &&
+           same(a.conicFactor, b.conicFactor) && same(a.tiltSin, b.tiltSin) && same(a.tiltCos, b.tiltCos) &&
+           same(a.signedSeparation, b.signedSeparation) && same(a.radiusDisplay, b.radiusDisplay) &&
+           same(a.conicConstantDisplay, b.conicConstantDisplay) && same(a.tiltDegDisplay, b.tiltDegDisplay) &&
+           same(a.separationDisplay, b.separationDisplay);
 }
 
 namespace {
