@@ -20,7 +20,8 @@ mkdir -p "$artifacts"
 status=0
 for target in design_file line_input number_format session; do
     case $target in
-        session) limits="-max_len=512" ;;
+        session) limits="-max_len=512 -dict=fuzz/session.dict" ;;
+        design_file) limits="-max_len=4096 -dict=fuzz/design_file.dict" ;;
         number_format) limits="-max_len=64" ;;
         *) limits="-max_len=4096" ;;
     esac
