@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -79,6 +80,8 @@ TEST(SaveKill, TheFileIsAlwaysTheOldOrTheNewDesignWhole) {
     char pattern[] = "/tmp/quandometrix-savekill-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removeDir(
+        &dir, [](const std::string* path) { std::filesystem::remove_all(*path); });
     const std::string target = dir + "/scope.qd";
     const std::string smallText = designFileText(smallDesign());
     const std::string largeText = designFileText(largeDesign());
@@ -123,7 +126,6 @@ TEST(SaveKill, TheFileIsAlwaysTheOldOrTheNewDesignWhole) {
     ASSERT_EQ(listing.error, 0);
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries[0].baseName, "scope");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
