@@ -4,28 +4,17 @@
 
 #include "design/design_file.h"
 #include "design/free_number_format.h"
+#include "tests/support/design_builder.h"
+
+#include <vector>
 
 namespace {
 
 OpticalDesign largestDesign() {
+    std::vector<SurfaceValues> surfaces;
+    for (int i = 1; i <= MAX_SURFACES; ++i) surfaces.push_back({48.1 * i, 0.35, 1.0 / 3 * i, 24.0 / 7});
     OpticalDesign design;
-    resetForNewDesign(design, MAX_SURFACES);
-    for (int i = 1; i <= MAX_SURFACES; ++i) {
-        Surface& s = design.surfaces[static_cast<size_t>(i)];
-        s.radius = 48.1 * i;
-        s.conicConstant = 0.35;
-        s.tiltDeg = 1.0 / 3 * i;
-        s.separation = 24.0 / 7;
-        deriveRadius(design, i);
-        deriveConic(design, i);
-        deriveCurvature(design, i);
-        deriveTilt(design, i);
-        deriveSeparation(design, i);
-    }
-    design.aperture = 6.1;
-    design.fieldAngleDeg = 0.5;
-    deriveAperture(design);
-    deriveField(design);
+    buildDesign(design, surfaces, 6.1, 0.5);
     return design;
 }
 

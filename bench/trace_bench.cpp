@@ -14,6 +14,7 @@
 
 #include "app/shell.h"
 #include "plot/pupil_samples.h"
+#include "tests/support/design_builder.h"
 
 // Counts every allocation of the process, so the trace loops can show they make none.
 namespace {
@@ -39,37 +40,14 @@ public:
     void beep() override {}
 };
 
-struct SurfaceEntry {
-    double radius, conicConstant, tiltDeg, separation;
-};
-
 // A design from entered values, derived as the entry screens derive them.
-OpticalDesign buildDesign(const std::vector<SurfaceEntry>& surfaces, double aperture, double fieldAngleDeg) {
+OpticalDesign designOf(const std::vector<SurfaceValues>& surfaces, double aperture, double fieldAngleDeg) {
     OpticalDesign design;
-    const int count = static_cast<int>(surfaces.size());
-    resetForNewDesign(design, count);
-    for (int i = 1; i <= count; ++i) {
-        Surface& s = design.surfaces[static_cast<size_t>(i)];
-        const SurfaceEntry& e = surfaces[static_cast<size_t>(i - 1)];
-        s.radius = e.radius;
-        s.conicConstant = e.conicConstant;
-        s.tiltDeg = e.tiltDeg;
-        s.separation = e.separation;
-        deriveRadius(design, i);
-        deriveConic(design, i);
-        deriveCurvature(design, i);
-        deriveTilt(design, i);
-        deriveSeparation(design, i);
-    }
-    design.aperture = aperture;
-    deriveAperture(design);
-    design.fieldAngleDeg = fieldAngleDeg;
-    deriveField(design);
+    buildDesign(design, surfaces, aperture, fieldAngleDeg);
     return design;
 }
 
-// The two-mirror system free of spherical aberration, with its flat focal plane.
-OpticalDesign cassegrain() { return buildDesign({{100, 1, 0, 30}, {-60, 4, 0, 60}, {0, 0, 0, 0}}, 10, 0.5); }
+OpticalDesign cassegrain() { return designOf({{100, 1, 0, 30}, {-60, 4, 0, 60}, {0, 0, 0, 0}}, 10, 0.5); }
 
 // The launched rays: the whole pupil grid at the field centre and at the field angle.
 std::vector<Ray> pupilRays(const OpticalDesign& design) {
@@ -115,19 +93,19 @@ void traceThrough(benchmark::State& bench, OpticalDesign design) {
 
 // Flat mirrors only: a fold at 20 degrees, a flat at 10 degrees and the focal plane.
 static void BM_TraceRayPlane(benchmark::State& bench) {
-    traceThrough(bench, buildDesign({{0, 0, 20, 30}, {0, 0, -10, 20}, {0, 0, 0, 0}}, 10, 0.5));
+    traceThrough(bench, designOf({{0, 0, 20, 30}, {0, 0, -10, 20}, {0, 0, 0, 0}}, 10, 0.5));
 }
 BENCHMARK(BM_TraceRayPlane)->Name("TraceRay/plane");
 
 // Spherical primary and secondary, and a spherical focal surface.
 static void BM_TraceRaySphere(benchmark::State& bench) {
-    traceThrough(bench, buildDesign({{100, 0, 0, 30}, {-60, 0, 0, 60}, {-80, 0, 0, 0}}, 10, 0.5));
+    traceThrough(bench, designOf({{100, 0, 0, 30}, {-60, 0, 0, 60}, {-80, 0, 0, 0}}, 10, 0.5));
 }
 BENCHMARK(BM_TraceRaySphere)->Name("TraceRay/sphere");
 
 // Ellipsoid and hyperboloid, tilted, and a tilted conic focal surface.
 static void BM_TraceRayConic(benchmark::State& bench) {
-    traceThrough(bench, buildDesign({{100, 0.5, 2, 30}, {-60, 3, 1, 60}, {-80, 2, 1, 0}}, 10, 0.5));
+    traceThrough(bench, designOf({{100, 0.5, 2, 30}, {-60, 3, 1, 60}, {-80, 2, 1, 0}}, 10, 0.5));
 }
 BENCHMARK(BM_TraceRayConic)->Name("TraceRay/conic");
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <string>
 
 #include "tests/unit/design_command_fixture.h"
+#include "tests/support/design_builder.h"
 
 namespace {
 
@@ -64,25 +67,11 @@ TEST(DesignFileText, SixteenDigitsAndSignsOfEveryValue) {
 }
 
 TEST(DesignFileParse, RoundTripKeepsTheDesign) {
-    OpticalDesign d;
-    resetForNewDesign(d, 4);
     const double radii[] = {0, 48.1, -20.123456789012345, 1e-9, 123456.7};
-    for (int i = 1; i <= 4; ++i) {
-        Surface& s = surface(d, i);
-        s.radius = radii[i];
-        s.conicConstant = 0.35 * i;
-        s.tiltDeg = (i == 2) ? 0 : 3.3 / i;
-        s.separation = 24.0 / 7 * i;
-        deriveRadius(d, i);
-        deriveConic(d, i);
-        deriveCurvature(d, i);
-        deriveTilt(d, i);
-        deriveSeparation(d, i);
-    }
-    d.fieldAngleDeg = 0.25;
-    d.aperture = 6.1;
-    deriveField(d);
-    deriveAperture(d);
+    std::vector<SurfaceValues> surfaces;
+    for (int i = 1; i <= 4; ++i) surfaces.push_back({radii[i], 0.35 * i, (i == 2) ? 0 : 3.3 / i, 24.0 / 7 * i});
+    OpticalDesign d;
+    buildDesign(d, surfaces, 6.1, 0.25);
 
     OpticalDesign before;
     before.mediumSign[0] = 5;  // entries the file does not hold keep their values

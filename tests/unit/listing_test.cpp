@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "design/optical_design.h"
 #include "tests/unit/design_command_fixture.h"
+#include "tests/support/design_builder.h"
 
 namespace {
 
@@ -11,23 +13,10 @@ const std::string HEADER = "Surface #      Radius        CC            Tilt     
 
 // A design set through the model operations, as the entry screens leave it.
 void makeDesign(OpticalDesign& d, int count) {
-    resetForNewDesign(d, count);
-    for (int i = 1; i <= count; ++i) {
-        Surface& s = d.surfaces[static_cast<size_t>(i)];
-        s.radius = (i % 2 == 0) ? -20.0 * i : 48.0 * i;
-        s.conicConstant = (i == 1) ? 1 : 0;
-        s.tiltDeg = (i == count) ? 5 : 0;
-        s.separation = 24.0 / i;
-        deriveRadius(d, i);
-        deriveConic(d, i);
-        deriveCurvature(d, i);
-        deriveTilt(d, i);
-        deriveSeparation(d, i);
-    }
-    d.aperture = 6;
-    d.fieldAngleDeg = 0.5;
-    deriveAperture(d);
-    deriveField(d);
+    std::vector<SurfaceValues> surfaces;
+    for (int i = 1; i <= count; ++i)
+        surfaces.push_back({(i % 2 == 0) ? -20.0 * i : 48.0 * i, (i == 1) ? 1.0 : 0.0, (i == count) ? 5.0 : 0.0, 24.0 / i});
+    buildDesign(d, surfaces, 6, 0.5);
 }
 
 TEST(DesignListing, ThreeSurfacesColumnsAndColours) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "tests/support/design_builder.h"
 #include "tests/support/scripted_session.h"
 
 // Counts the non-blocking reads and hands out a key at chosen read numbers.
@@ -29,37 +30,6 @@ public:
     long polls = 0;
     int beeps = 0;
 };
-
-struct SurfaceValues {
-    double radius = 0;
-    double conicConstant = 0;
-    double tiltDeg = 0;
-    double separation = 0;
-};
-
-// Builds a design from entered values (mirrors, then the focal plane) as the entry screens do.
-inline void buildDesign(OpticalDesign& design, const std::vector<SurfaceValues>& surfaces, double aperture,
-                        double fieldAngleDeg) {
-    const int count = static_cast<int>(surfaces.size());
-    resetForNewDesign(design, count);
-    for (int i = 1; i <= count; ++i) {
-        Surface& s = design.surfaces[static_cast<size_t>(i)];
-        const SurfaceValues& v = surfaces[static_cast<size_t>(i - 1)];
-        s.radius = v.radius;
-        s.conicConstant = v.conicConstant;
-        s.tiltDeg = v.tiltDeg;
-        s.separation = v.separation;
-        deriveRadius(design, i);
-        deriveConic(design, i);
-        deriveCurvature(design, i);
-        deriveTilt(design, i);
-        deriveSeparation(design, i);
-    }
-    design.aperture = aperture;
-    deriveAperture(design);
-    design.fieldAngleDeg = fieldAngleDeg;
-    deriveField(design);
-}
 
 // An f/8 paraboloid of aperture 6 and focal length 48; the focal plane may be
 // moved by `defocus` and tilted.
