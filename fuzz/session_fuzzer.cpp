@@ -17,6 +17,7 @@
 #include "app/shell.h"
 #include "design/design_file.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/support/design_builder.h"
 #include "tests/support/design_invariants.h"
 
 namespace fs = std::filesystem;
@@ -30,32 +31,10 @@ namespace {
     std::abort();
 }
 
-struct SurfaceValues {
-    double radius, conicConstant, tiltDeg, separation;
-};
-
 // The file text of a design entered as on the entry screens.
 std::string designText(const std::vector<SurfaceValues>& surfaces, double aperture, double fieldAngleDeg) {
     OpticalDesign design;
-    const int count = static_cast<int>(surfaces.size());
-    resetForNewDesign(design, count);
-    for (int i = 1; i <= count; ++i) {
-        Surface& s = design.surfaces[static_cast<size_t>(i)];
-        const SurfaceValues& v = surfaces[static_cast<size_t>(i - 1)];
-        s.radius = v.radius;
-        s.conicConstant = v.conicConstant;
-        s.tiltDeg = v.tiltDeg;
-        s.separation = v.separation;
-        deriveRadius(design, i);
-        deriveConic(design, i);
-        deriveCurvature(design, i);
-        deriveTilt(design, i);
-        deriveSeparation(design, i);
-    }
-    design.aperture = aperture;
-    design.fieldAngleDeg = fieldAngleDeg;
-    deriveField(design);
-    deriveAperture(design);
+    buildDesign(design, surfaces, aperture, fieldAngleDeg);
     return designFileText(design);
 }
 
