@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/scripted_session.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -26,13 +27,8 @@ std::string readFile(const std::string& path) {
 
 class DesignFilesSession : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quandometrix-session-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = std::string(pattern) + "/";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string dir_;
+    TemporaryDirectory directory_{"session"};
+    const std::string dir_ = directory_.prefix();
 };
 
 TEST_F(DesignFilesSession, NewDispSaveLoad) {

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/temporary_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,13 +32,6 @@ Result runProgram(const std::string& arguments) {
 
 class LauncherTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("qm-launcher-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string script(const std::string& text) {
         const fs::path path = dir / "keys.txt";
         std::ofstream(path) << text;
@@ -48,7 +43,8 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    fs::path dir;
+    TemporaryDirectory directory{"launcher"};
+    const fs::path dir = directory.path();
 };
 
 TEST_F(LauncherTest, ScriptedSessionWritesSnapshotsAndEndsWithFinal) {

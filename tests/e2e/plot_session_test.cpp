@@ -13,6 +13,7 @@
 
 #include "tests/support/scripted_session.h"
 #include "tests/unit/plot_fixture.h"
+#include "tests/support/golden_file.h"
 
 namespace {
 
@@ -43,17 +44,10 @@ std::string pixelList(const PixelSet& pixels) {
 
 // Compares with the golden list, or rewrites it under the regeneration switch.
 void expectGoldenPixels(const PixelSet& pixels, const std::string& name) {
-    const std::string path = std::string(QUANDOMETRIX_TEST_DATA) + "/" + name;
-    const char* regenerate = std::getenv("QUANDOMETRIX_REGENERATE_GOLDENS");
-    if (regenerate && std::string(regenerate) == "1") {
-        std::ofstream(path, std::ios::binary) << pixelList(pixels);
-        return;
-    }
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file) << "missing golden " << path;
-    std::stringstream expected;
-    expected << file.rdbuf();
-    EXPECT_EQ(pixelList(pixels), expected.str()) << "pixels differ from " << path;
+    const std::string actual = pixelList(pixels);
+    const auto expected = goldenText(name, actual);
+    ASSERT_TRUE(expected) << "missing golden tests/data/" << name;
+    EXPECT_EQ(actual, *expected) << "pixels differ from tests/data/" << name;
 }
 
 // The graphics bar with the item at `column` (its graphics column) highlighted.

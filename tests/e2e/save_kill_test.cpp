@@ -20,6 +20,7 @@
 #include "platform/file_system.h"
 #include "tests/support/scripted_session.h"
 #include "tests/unit/plot_fixture.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -77,11 +78,8 @@ OpticalDesign largeDesign() {
 }
 
 TEST(SaveKill, TheFileIsAlwaysTheOldOrTheNewDesignWhole) {
-    char pattern[] = "/tmp/quandometrix-savekill-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    const std::unique_ptr<const std::string, void (*)(const std::string*)> removeDir(
-        &dir, [](const std::string* path) { std::filesystem::remove_all(*path); });
+    const TemporaryDirectory directory("savekill");
+    const std::string dir = directory.path();
     const std::string target = dir + "/scope.qd";
     const std::string smallText = designFileText(smallDesign());
     const std::string largeText = designFileText(largeDesign());

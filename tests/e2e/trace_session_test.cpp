@@ -17,18 +17,13 @@
 #include "platform/scripted/snapshot.h"
 #include "tests/support/scripted_session.h"
 #include "tests/unit/plot_fixture.h"
+#include "tests/support/golden_file.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
 class TraceSession : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quandometrix-trace-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = std::string(pattern) + "/";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     // Writes a design file of the two-mirror system, its focal plane `backFocus` behind the secondary.
     void writeCassegrain(const std::string& name, double backFocus, double fieldAngleDeg) {
         OpticalDesign design;
@@ -37,21 +32,15 @@ protected:
     }
     std::string loadScript(const std::string& name) const { return "<F10>" + dir_ + "<Enter>L" + name + "<Enter>"; }
 
-    std::string dir_;
+    TemporaryDirectory directory_{"trace"};
+    const std::string dir_ = directory_.prefix();
 };
 
 void expectGoldenScreen(const PcDisplay& display, const std::string& name) {
-    const std::string path = std::string(QUANDOMETRIX_TEST_DATA) + "/" + name;
-    const char* regenerate = std::getenv("QUANDOMETRIX_REGENERATE_GOLDENS");
-    if (regenerate && std::string(regenerate) == "1") {
-        std::ofstream(path, std::ios::binary) << snapshotJson(display);
-        return;
-    }
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file) << "missing golden " << path;
-    std::stringstream expected;
-    expected << file.rdbuf();
-    EXPECT_EQ(snapshotJson(display), expected.str()) << "screen differs from " << path << screenDump(display);
+    const std::string actual = snapshotJson(display);
+    const auto expected = goldenText(name, actual);
+    ASSERT_TRUE(expected) << "missing golden tests/data/" << name;
+    EXPECT_EQ(actual, *expected) << "screen differs from tests/data/" << name << screenDump(display);
 }
 
 TEST_F(TraceSession, LoadedDesignTracesToTheWholeTable) {

@@ -15,6 +15,7 @@
 #include "design/design_file.h"
 #include "platform/file_system.h"
 #include "tests/unit/design_command_fixture.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ const std::string SAVE_QUESTION = "    What will be the file name (8 characters 
 
 class DesignFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quandometrix-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        prefix_ = dir_ + "/";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     void write(const std::string& name, const std::string& text) const {
         std::ofstream out(dir_ + "/" + name, std::ios::binary);
@@ -57,8 +51,9 @@ protected:
         return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}));
     }
 
-    std::string dir_;
-    std::string prefix_;
+    TemporaryDirectory directory_{"files"};
+    const std::string dir_ = directory_.path();
+    const std::string prefix_ = directory_.prefix();
 };
 
 TEST_F(DesignFiles, SaveWritesTheFileAndHighlightsLoad) {
