@@ -35,88 +35,67 @@ const PcDisplay& shot(const char* name) {
 constexpr int CELL_WIDTH = 8;
 constexpr int CELL_HEIGHT = 16;
 
-void imageFrame(benchmark::State& bench, GraphicsProtocol protocol) {
-    const PcDisplay& plot = shot("plot");
+// A whole frame from a fresh encoder: makeEncoder builds one, send encodes a
+// screen with it and returns the bytes it would write.
+template <typename MakeEncoder, typename Send>
+void wholeFrame(benchmark::State& bench, const PcDisplay& screen, MakeEncoder makeEncoder, Send send) {
     size_t bytes = 0;
     for (auto _ : bench) {
-        ImageScreen images(protocol, CELL_WIDTH, CELL_HEIGHT);
-        bytes = images.update(plot).size();
+        auto encoder = makeEncoder();
+        bytes = send(encoder, screen);
         benchmark::DoNotOptimize(bytes);
     }
     bench.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void imageBarRedraw(benchmark::State& bench, GraphicsProtocol protocol) {
-    const PcDisplay& plot = shot("plot");
-    const PcDisplay& bar = shot("bar");
-    ImageScreen images(protocol, CELL_WIDTH, CELL_HEIGHT);
-    images.update(plot);
+// The update between two screens that differ a little, alternately one and the other.
+template <typename MakeEncoder, typename Send>
+void alternatingFrames(benchmark::State& bench, const PcDisplay& from, const PcDisplay& to, MakeEncoder makeEncoder,
+                       Send send) {
+    auto encoder = makeEncoder();
+    send(encoder, from);
     size_t bytes = 0;
-    bool toBar = true;
+    bool toSecond = true;
     for (auto _ : bench) {
-        bytes = images.update(toBar ? bar : plot).size();
-        toBar = !toBar;
+        bytes = send(encoder, toSecond ? to : from);
+        toSecond = !toSecond;
         benchmark::DoNotOptimize(bytes);
     }
     bench.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_SixelFrame(benchmark::State& bench) { imageFrame(bench, GraphicsProtocol::Sixel); }
-void BM_KittyFrame(benchmark::State& bench) { imageFrame(bench, GraphicsProtocol::Kitty); }
-void BM_SixelBarRedraw(benchmark::State& bench) { imageBarRedraw(bench, GraphicsProtocol::Sixel); }
-void BM_KittyBarRedraw(benchmark::State& bench) { imageBarRedraw(bench, GraphicsProtocol::Kitty); }
-
-void BM_MosaicFrame(benchmark::State& bench) {
-    const PcDisplay& plot = shot("plot");
-    size_t bytes = 0;
-    for (auto _ : bench) {
-        FrameWriter writer;
-        bytes = writer.update(mosaicFrame(plot, 80, 25)).size();
-        benchmark::DoNotOptimize(bytes);
-    }
-    bench.counters["bytes"] = static_cast<double>(bytes);
+auto imageEncoder(GraphicsProtocol protocol) {
+    return [protocol] { return ImageScreen(protocol, CELL_WIDTH, CELL_HEIGHT); };
+}
+size_t sendImage(ImageScreen& images, const PcDisplay& screen) { return images.update(screen).size(); }
+FrameWriter textEncoder() { return FrameWriter{}; }
+size_t sendMosaic(FrameWriter& writer, const PcDisplay& screen) {
+    return writer.update(mosaicFrame(screen, 80, 25)).size();
+}
+size_t sendText(FrameWriter& writer, const PcDisplay& screen) {
+    return writer.update(textScreenFrame(screen, 80, 25)).size();
 }
 
+void BM_SixelFrame(benchmark::State& bench) {
+    wholeFrame(bench, shot("plot"), imageEncoder(GraphicsProtocol::Sixel), sendImage);
+}
+void BM_KittyFrame(benchmark::State& bench) {
+    wholeFrame(bench, shot("plot"), imageEncoder(GraphicsProtocol::Kitty), sendImage);
+}
+void BM_MosaicFrame(benchmark::State& bench) { wholeFrame(bench, shot("plot"), textEncoder, sendMosaic); }
+void BM_SixelBarRedraw(benchmark::State& bench) {
+    alternatingFrames(bench, shot("plot"), shot("bar"), imageEncoder(GraphicsProtocol::Sixel), sendImage);
+}
+void BM_KittyBarRedraw(benchmark::State& bench) {
+    alternatingFrames(bench, shot("plot"), shot("bar"), imageEncoder(GraphicsProtocol::Kitty), sendImage);
+}
 void BM_MosaicBarRedraw(benchmark::State& bench) {
-    const PcDisplay& plot = shot("plot");
-    const PcDisplay& bar = shot("bar");
-    FrameWriter writer;
-    writer.update(mosaicFrame(plot, 80, 25));
-    size_t bytes = 0;
-    bool toBar = true;
-    for (auto _ : bench) {
-        bytes = writer.update(mosaicFrame(toBar ? bar : plot, 80, 25)).size();
-        toBar = !toBar;
-        benchmark::DoNotOptimize(bytes);
-    }
-    bench.counters["bytes"] = static_cast<double>(bytes);
+    alternatingFrames(bench, shot("plot"), shot("bar"), textEncoder, sendMosaic);
 }
-
-void BM_TextScreenFrame(benchmark::State& bench) {
-    const PcDisplay& help = shot("help");
-    size_t bytes = 0;
-    for (auto _ : bench) {
-        FrameWriter writer;
-        bytes = writer.update(textScreenFrame(help, 80, 25)).size();
-        benchmark::DoNotOptimize(bytes);
-    }
-    bench.counters["bytes"] = static_cast<double>(bytes);
-}
-
+void BM_TextScreenFrame(benchmark::State& bench) { wholeFrame(bench, shot("help"), textEncoder, sendText); }
 // The text bar's highlight moving between Help and Save under the help screen.
 void BM_TextBarHighlightMove(benchmark::State& bench) {
-    const PcDisplay& text = shot("helpLeft");
-    const PcDisplay& help = shot("help");
-    FrameWriter writer;
-    writer.update(textScreenFrame(text, 80, 25));
-    size_t bytes = 0;
-    bool toHelp = true;
-    for (auto _ : bench) {
-        bytes = writer.update(textScreenFrame(toHelp ? help : text, 80, 25)).size();
-        toHelp = !toHelp;
-        benchmark::DoNotOptimize(bytes);
-    }
-    bench.counters["bytes"] = static_cast<double>(bytes);
+    alternatingFrames(bench, shot("helpLeft"), shot("help"), textEncoder, sendText);
 }
 
 }  // namespace
