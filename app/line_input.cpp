@@ -13,12 +13,6 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // Only "-", "." and the digits pass.
 bool isRefused(unsigned char c) { return c > '9' || c < '-' || c == '/'; }
 
-void blankRow(ProgramState& state, int row) {
-    state.display.locate(row, 1);
-    state.display.print(std::string(PcDisplay::COLUMNS, ' '));
-    state.display.locate(row, 1);
-}
-
 }  // namespace
 
 std::string firstField(std::string_view line) {
@@ -84,6 +78,12 @@ double leadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-void clearTextBarRow(ProgramState& state) { blankRow(state, 23); }
+void clearRow(ProgramState& state, int row) {
+    state.display.locate(row, 1);
+    state.display.print(std::string(PcDisplay::COLUMNS, ' '));
+    state.display.locate(row, 1);
+}
 
-void clearGraphicsBarRow(ProgramState& state) { blankRow(state, 25); }
+void clearTextBarRow(ProgramState& state) { clearRow(state, 23); }
+
+void clearGraphicsBarRow(ProgramState& state) { clearRow(state, 25); }

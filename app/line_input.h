@@ -17,5 +17,7 @@ std::string readTextAnswer(ProgramState& state, AfterReturn afterReturn = AfterR
 std::string firstField(std::string_view line);
 // The value of the number the text begins with, 0 when it begins with none.
 double leadingNumber(std::string_view text);
+// Writes 80 blanks over a row in the current colours; the cursor ends at its column 1.
+void clearRow(ProgramState& state, int row);
 void clearTextBarRow(ProgramState& state);
 void clearGraphicsBarRow(ProgramState& state);

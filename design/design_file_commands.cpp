@@ -16,16 +16,10 @@ constexpr int LAST_LIST_ROW = 22;  // row 23 holds the question
 constexpr size_t NAME_WIDTH = 8;
 constexpr size_t DIR_MARK_OFFSET = 12;  // "<DIR>" in the field's columns 13 to 17
 
-void blankRow(PcDisplay& d, int row) {
-    d.locate(row, 1);
-    d.print(std::string(PcDisplay::COLUMNS, ' '));
-}
-
 // A refused file operation: the beep and one line under the question.
 void reportFileFailure(ProgramState& state, const char* message) {
     state.platform->beep();
-    blankRow(state.display, 24);
-    state.display.locate(24, 1);
+    clearRow(state, 24);
     state.display.print(message);
 }
 
@@ -61,7 +55,7 @@ void showEntries(ProgramState& state, const std::vector<DirectoryEntry>& entries
             clearTextBarRow(state);
             d.print("    More files follow: press any key");
             state.platform->waitKey();
-            for (int r = FIRST_LIST_ROW; r <= LAST_LIST_ROW; ++r) blankRow(d, r);
+            for (int r = FIRST_LIST_ROW; r <= LAST_LIST_ROW; ++r) clearRow(state, r);
             row = FIRST_LIST_ROW;
         }
         d.locate(row, 1 + FIELD_WIDTH * field);
