@@ -16,6 +16,9 @@ enum class MenuBar { Text, Graphics };
 
 enum class PlotVariant { Normal, Reduced };
 
+// The menu item of the Plot command.
+constexpr int16_t PLOT_MENU_ITEM = 7;
+
 // All program-wide state of one session. Commands receive it by reference,
 // so several sessions can run side by side in one process.
 struct ProgramState {
@@ -31,8 +34,6 @@ struct ProgramState {
     MenuBar activeBar = MenuBar::Text;
 
     OpticalDesign design;
-    Ray ray;
-    ParaxialState paraxial;
 
     DisplayProfile profile;
     PlotState plot;
