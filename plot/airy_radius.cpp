@@ -26,8 +26,7 @@ double marginalExitComponent(const OpticalDesign& design, double x) {
 }  // namespace
 
 std::optional<double> airyRadius(const OpticalDesign& design) {
-    OpticalDesign work = design;
-    setLaunchPlane(work);
+    const OpticalDesign work = withLaunchPlane(design);
     const double l1 = marginalExitComponent(work, work.semiAperture);
     // Parallel light leaving the system has no ring.
     if (l1 == 0) return std::nullopt;

@@ -5,10 +5,8 @@
 
 namespace {
 
-// The spot diagram reads only x and y on the focal plane.
 SpotSample tracedSample(const OpticalDesign& design, SpotPass pass, bool chief, double px, double py) {
-    Ray ray = launchSpotRay(design, fieldPointOf(pass), px, py);
-    traceRay(design, ray, TraceMode::LandingPosition);
+    const Ray ray = traceSpotRay(design, fieldPointOf(pass), px, py);
     return {pass, chief, ray.x, ray.y};
 }
 
@@ -64,6 +62,13 @@ Ray launchSpotRay(const OpticalDesign& design, FieldPoint field, double px, doub
     return ray;
 }
 
+Ray traceSpotRay(const OpticalDesign& launchReady, FieldPoint field, double px, double py) {
+    Ray ray = launchSpotRay(launchReady, field, px, py);
+    // The spot diagram reads only x and y on the focal plane.
+    traceRay(launchReady, ray, TraceMode::LandingPosition);
+    return ray;
+}
+
 FieldPoint fieldPointOf(SpotPass pass) {
     switch (pass) {
         case SpotPass::Centre: return FieldPoint::Centre;
@@ -83,8 +88,7 @@ bool anySurfaceTilted(const OpticalDesign& design) {
 
 PlotStep traceSpotSamples(const OpticalDesign& design, const Visit& visit) {
     // The launch offset is set on a copy: the plot leaves the design as it is.
-    OpticalDesign work = design;
-    setLaunchPlane(work);
+    const OpticalDesign work = withLaunchPlane(design);
     if (traceHalfPupilPass(work, SpotPass::Centre, visit) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
     if (work.fieldSin == 0) return PlotStep::Completed;
     // An untilted system is symmetric about its axis: one x-field pass stands for all four field spots.

@@ -18,6 +18,11 @@ enum class FieldPoint { Centre, MinusX, PlusX, Y };
 // units, ready for the trace: the one launch rule of every spot ray.
 Ray launchSpotRay(const OpticalDesign& design, FieldPoint field, double px, double py);
 
+// That ray traced to the focal plane as the spot diagram traces it: only x and
+// y of the result are valid. `launchReady` has its launch plane set
+// (withLaunchPlane); a ray that misses a surface throws TraceFailure.
+Ray traceSpotRay(const OpticalDesign& launchReady, FieldPoint field, double px, double py);
+
 // The passes of a spot diagram; each draws its own way.
 enum class SpotPass {
     Centre,          // the field centre

@@ -15,6 +15,12 @@ void setLaunchPlane(OpticalDesign& design) {
     design.surfaces[0].signedSeparation = ((-c * h) * h) / (std::sqrt(q) + 1);
 }
 
+OpticalDesign withLaunchPlane(const OpticalDesign& design) {
+    OpticalDesign work = design;
+    setLaunchPlane(work);
+    return work;
+}
+
 void launchAxialRay(Ray& ray) { ray = Ray{0, 0, 0, 0, 0, 1}; }
 
 void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side) {

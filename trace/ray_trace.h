@@ -38,6 +38,9 @@ struct ParaxialState {
 // Sets signedSeparation[0] to minus the sag of surface 1 at the pupil edge;
 // RayMissesSurface when the pupil is wider than surface 1.
 void setLaunchPlane(OpticalDesign& design);
+// A copy of the design with its launch plane set, for tracing pupil rays
+// without touching the design itself.
+OpticalDesign withLaunchPlane(const OpticalDesign& design);
 void launchAxialRay(Ray& ray);
 // side -1 or +1: the ray travels toward -side·x at the field angle.
 void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side);

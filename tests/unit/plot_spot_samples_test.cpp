@@ -75,14 +75,16 @@ TEST(SpotSamples, EachSampleIsTheLaunchOfItsFieldPointTracedToTheFocalPlane) {
     OpticalDesign design;
     buildNewtonian(design, 0.25, 1);
     const std::vector<SpotSample> samples = samplesOf(design);
-    OpticalDesign launched = design;
-    setLaunchPlane(launched);
+    const OpticalDesign launched = withLaunchPlane(design);
     // The chief ray of the y-field pass, and its first pupil sample at the rim (1, 0).
     for (const SpotSample& s : samples) {
         if (s.pass != SpotPass::YField) continue;
         const double px = s.chief ? 0 : launched.semiAperture;
         Ray ray = launchSpotRay(launched, FieldPoint::Y, px, 0);
         traceRay(launched, ray);
+        const Ray plotRay = traceSpotRay(launched, FieldPoint::Y, px, 0);
+        EXPECT_EQ(plotRay.x, ray.x);
+        EXPECT_EQ(plotRay.y, ray.y);
         EXPECT_EQ(s.x, ray.x);
         EXPECT_EQ(s.y, ray.y);
         if (!s.chief) break;
