@@ -165,6 +165,14 @@ TEST(BitExactDesigns, EveryRecordedBitIsReproduced) {
         EXPECT_EQ(bits(design.surfaces[0].signedSeparation), bits(recorded.launchOffset));
         EXPECT_EQ(bits(spotPass(run.state())), bits(recorded.spots));
 
+        // The paraxial trace to the last mirror, as Trace runs it.
+        ParaxialState paraxial;
+        --design.surfaceCount;
+        paraxialFocus(design, paraxial);
+        ++design.surfaceCount;
+        EXPECT_EQ(bits(paraxial.paraxialSagittal), bits(recorded.values.at("l's")));
+        EXPECT_EQ(bits(paraxial.paraxialTangential), bits(recorded.values.at("l't")));
+
         ASSERT_EQ(run.trace(), MenuReturn::TextAfterFlush) << run.screen();
         expectPrintedValues(run, recorded);
         EXPECT_EQ(bits(design.bestFocus), bits(recorded.values.at("B.F.L.")));
