@@ -175,6 +175,10 @@ void runMenuLoop(ProgramState& state, MenuReturn entry) {
                     entry = runGuarded(state, bar, [&] { return plotSpotDiagram(state, PlotVariant::Reduced); });
                     break;
                 }
+                if (key.scan == keys::SCAN_ALT_L && state.design.designLoaded == 1) {
+                    entry = runGuarded(state, bar, [&] { return runLayoutCommand(state); });
+                    break;
+                }
                 continue;
             } else {
                 const char upper = static_cast<char>(std::toupper(key.code));

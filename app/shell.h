@@ -67,6 +67,8 @@ MenuReturn plotSpotDiagram(ProgramState& state, PlotVariant variant);
 MenuReturn plotAiryDisk(ProgramState& state);
 MenuReturn recallPlot(ProgramState& state);
 MenuReturn runSaveCommand(ProgramState& state);
+// The folded telescope drawn to scale in the plot frame; not captured.
+MenuReturn runLayoutCommand(ProgramState& state);
 MenuReturn runHelpCommand(ProgramState& state);
 MenuReturn runInitialRayScreen(ProgramState& state);
 MenuReturn runPathPrompt(ProgramState& state);

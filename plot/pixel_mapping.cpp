@@ -2,17 +2,14 @@
 
 #include <cmath>
 
-namespace {
-
-// floor of a scaled focal-plane offset as a pixel count. Offsets beyond any
-// screen (far past 16 bits) and NaN become a count far outside it, so their
-// pixels are skipped like any other off-screen point.
 int64_t pixelOffset(double scaled) {
     constexpr double FAR_OUTSIDE = 2147483648.0;
     const double whole = std::floor(scaled);
     if (!(std::fabs(whole) < FAR_OUTSIDE)) return static_cast<int64_t>(whole < 0 ? -FAR_OUTSIDE : FAR_OUTSIDE);
     return static_cast<int64_t>(whole);
 }
+
+namespace {
 
 SamplePixels fieldYPixels(const DisplayProfile& profile, const PlotState& plot, double x, double y) {
     const int64_t column =

@@ -18,6 +18,11 @@ struct SamplePixels {
     int count;
 };
 
+// floor of a scaled offset as a pixel count. Offsets beyond any screen (far
+// past 16 bits) and NaN become a count far outside it, so their pixels are
+// skipped like any other off-screen point.
+int64_t pixelOffset(double scaled);
+
 // The mirrored pair of the position (x, y): the column from referenceX at the
 // horizontal scale, the rows y·plotScaleY below and above spotCentreY.
 SamplePixels mirroredPairPixels(const DisplayProfile& profile, const PlotState& plot, double x, double y);

@@ -1,18 +1,14 @@
-#include <cmath>
-
 #include "design/optical_design.h"
 #include "trace/ray_trace.h"
+#include "trace/surface_sag.h"
 
 void setLaunchPlane(OpticalDesign& design) {
     const Surface& first = design.surfaces[1];
-    const double h = design.semiAperture;
-    const double c = first.curvature;
-    const double k = first.conicFactor;
     // The launch plane passes through the rim of surface 1 at the pupil edge:
     // its offset is minus the sag there.
-    const double q = 1 - ((((h * k) * h) * c) * c);
-    if (q < 0) throw TraceFailure{TraceFailureKind::RayMissesSurface};
-    design.surfaces[0].signedSeparation = ((-c * h) * h) / (std::sqrt(q) + 1);
+    const auto sag = surfaceSag(first.curvature, first.conicFactor, design.semiAperture);
+    if (!sag) throw TraceFailure{TraceFailureKind::RayMissesSurface};
+    design.surfaces[0].signedSeparation = -*sag;
 }
 
 OpticalDesign withLaunchPlane(const OpticalDesign& design) {

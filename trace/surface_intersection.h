@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "design/optical_design.h"
+#include "trace/frame_change.h"
 #include "trace/ray_trace.h"
 
 namespace surface_intersection {
@@ -74,22 +75,18 @@ inline void reflectOnConic(Ray& ray, double R, double k) {
 // The whole work of surface i on a ray held by the caller (normally in registers).
 inline void intersectInPlace(const OpticalDesign& design, Ray& ray, int i) {
     const Surface& surface = design.surfaces[static_cast<size_t>(i)];
-    const double separation = design.surfaces[static_cast<size_t>(i - 1)].signedSeparation;
+    const double separation = vertexDepth(design, i);
     double v = separation;
     if (surface.tiltDeg != 0) {
         const double c = surface.tiltCos;
         const double s = surface.tiltSin;
         // Surface 1 keeps the launch plane parallel to its tangent plane: only the direction turns.
         if (i != 1) {
-            const double x0 = ray.x;
-            ray.x = c * ray.x + s * ray.z;
-            ray.z = c * ray.z - s * x0;
+            rotateByTilt(c, s, ray.x, ray.z);
             ray.x = ray.x - s * separation;
             v = c * v;
         }
-        const double l0 = ray.l;
-        ray.l = c * ray.l + s * ray.n;
-        ray.n = c * ray.n - s * l0;
+        rotateByTilt(c, s, ray.l, ray.n);
     }
     const double R = surface.signedRadius;
     const double k = surface.conicFactor;

@@ -3,6 +3,7 @@
 // cost to the callers that do not: with IgnoreIntersections the loop compiles
 // to the plain trace.
 #include "design/optical_design.h"
+#include "trace/frame_change.h"
 #include "trace/ray_trace.h"
 #include "trace/surface_intersection.h"
 
@@ -34,12 +35,8 @@ inline void traceRayVisiting(const OpticalDesign& design, Ray& traced, TraceMode
             continue;
         }
         // Turn back out by the same rotation, so the exit frame follows the reflected axis.
-        const double z0 = ray.z;
-        const double l0 = ray.l;
-        ray.l = c * ray.l + s * ray.n;
-        ray.n = c * ray.n - s * l0;
-        ray.z = c * ray.z - s * ray.x;
-        ray.x = c * ray.x + s * z0;
+        rotateByTilt(c, s, ray.l, ray.n);
+        rotateByTilt(c, s, ray.x, ray.z);
     }
     traced = ray;
 }

@@ -18,6 +18,7 @@
 #include "analysis/print_using.h"
 #include "design/design_file.h"
 #include "plot/pupil_samples.h"
+#include "plot/spot_samples.h"
 #include "tests/unit/trace_fixture.h"
 
 namespace {
@@ -90,12 +91,8 @@ std::vector<RecordedDesign> readRecordedDesigns() {
 std::vector<double> spotPass(ProgramState& state) {
     OpticalDesign& design = state.design;
     auto launch = [&](double x, double y) {
-        if (design.fieldSin == 0) launchAxialRay(state.ray);
-        else launchFieldRayX(design, state.ray, -1);
-        state.ray.x = x;
-        state.ray.y = y;
-        traceRay(design, state.ray, PLOT_MENU_ITEM);
-        return std::vector<double>{state.ray.x, state.ray.y};
+        const Ray ray = traceSpotRay(design, design.fieldSin == 0 ? FieldPoint::Centre : FieldPoint::MinusX, x, y);
+        return std::vector<double>{ray.x, ray.y};
     };
     std::vector<double> landing = launch(0, 0);
     for (const PupilSample& sample : PUPIL_SAMPLES) {
