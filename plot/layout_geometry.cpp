@@ -78,8 +78,8 @@ SectionSpan spanOf(const UsedRange& used, double minWidth) {
     if (minX > maxX) minX = maxX = 0;
     const double middle = (minX + maxX) / 2;
     if (maxX - minX < minWidth) {
-        minX = middle - minWidth / 2;
-        maxX = middle + minWidth / 2;
+        minX = std::min(minX, middle - minWidth / 2);
+        maxX = std::max(maxX, middle + minWidth / 2);
     }
     return {minX, maxX};
 }

@@ -23,5 +23,8 @@ inline double vertexDepth(const OpticalDesign& design, int i) {
 
 // The factor that turns the stored direction in the space after surface k
 // (0: in front of surface 1) into the direction of travel: the trace keeps n
-// positive near the axis in every space.
-inline double travelSign(const OpticalDesign& design, int k) { return -design.mediumSign[static_cast<size_t>(k)]; }
+// positive near the axis in every space. Design files do not keep the sign of
+// the space in front of surface 1; every reflection turns the sign over.
+inline double travelSign(const OpticalDesign& design, int k) {
+    return k == 0 ? design.mediumSign[1] : -design.mediumSign[static_cast<size_t>(k)];
+}
