@@ -131,4 +131,90 @@ TEST(PlotSession, ReducedPlotAndEscapeFromTheGraphicsBar) {
     }
 }
 
+// New: an f/8 paraboloid of radius 96, a flat at 45 degrees 40 in front of
+// it and the focal plane 8 beside the flat; no field angle, so the axial ray
+// is the one ray along the axis; aperture 6.
+const std::string NEWTONIAN = "N3<Enter>96<Enter>1<Enter><Enter><Enter><Enter><Enter>"
+                              "<Enter>45<Enter><Enter>40<Enter>8<Enter>0<Enter>6<Enter>";
+
+// The longest straight run of lit pixels along a row or down a column.
+struct PixelRun {
+    int line = 0;  // the row of a horizontal run, the column of a vertical one
+    int first = 0;
+    int length = 0;
+};
+
+PixelRun longestRun(const PixelSet& lit, bool horizontal) {
+    PixelRun best;
+    const Extent e = extentOf(lit);
+    const int lines = horizontal ? e.bottom : e.right;
+    for (int line = horizontal ? e.top : e.left; line <= lines; ++line) {
+        int length = 0;
+        for (int at = horizontal ? e.left : e.top; at <= (horizontal ? e.right : e.bottom) + 1; ++at) {
+            const Pixel p = horizontal ? Pixel{at, line} : Pixel{line, at};
+            if (lit.count(p)) {
+                ++length;
+                continue;
+            }
+            if (length > best.length) best = {line, at - length, length};
+            length = 0;
+        }
+    }
+    return best;
+}
+
+TEST(PlotSession, LayoutOfANewtonianTurnsTheBeamThroughARightAngleInEachMode) {
+    for (const ModeCase& c : MODES) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        ScriptedSession session(NEWTONIAN + "P<shot plot><Alt-L><shot layout>C<shot call>", c.adapter);
+        ASSERT_EQ(session.run(), 0);
+        const PcDisplay& layout = session.shot("layout");
+        ASSERT_EQ(layout.mode(), c.mode) << screenDump(layout);
+        expectFrame(layout);
+        EXPECT_EQ(layout.rowText(25), graphicsBar(42)) << "Plot stays highlighted" << screenDump(layout);
+        const PixelSet lit = litPixelsInsideFrame(layout);
+        // The axis from the primary to the flat is the longest row run, the
+        // axis from the flat down to the focal plane the longest column run:
+        // they meet at the flat, at its left end.
+        const PixelRun across = longestRun(lit, true);
+        const PixelRun down = longestRun(lit, false);
+        EXPECT_GT(across.length, 70 * layout.cellWidth() * 8 / 10) << "nearly the width of the frame";
+        EXPECT_NEAR(down.line, across.first, 2);
+        EXPECT_NEAR(down.first, across.line, 2);
+        // 8 units down against 40 across, at one scale corrected by the pixel aspect.
+        const double aspect = static_cast<double>(session.state().profile.plotScaleY) / session.state().profile.plotScaleX;
+        EXPECT_NEAR((down.length / aspect) / across.length, 8.0 / 40, 0.02);
+        if (c.mode == 3 || c.mode == 2) {
+            EXPECT_EQ(litPixelsInsideFrame(session.shot("call")), litPixelsInsideFrame(session.shot("plot")))
+                << "Call brings back the spot diagram, not the layout";
+        }
+    }
+}
+
+TEST(PlotSession, LayoutKeyFromTheTextBarOnlyWithADesign) {
+    ScriptedSession session("<shot help><Alt-L><shot ignored>" + NEWTONIAN + "D<Alt-L><shot layout>", DisplayAdapter::Cga);
+    ASSERT_EQ(session.run(), 0);
+    const PcDisplay& help = session.shot("help");
+    const PcDisplay& ignored = session.shot("ignored");
+    EXPECT_FALSE(ignored.inGraphicsMode());
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(ignored.rowText(row), help.rowText(row)) << screenDump(ignored);
+    const PcDisplay& layout = session.shot("layout");
+    ASSERT_EQ(layout.mode(), 2);
+    expectFrame(layout);
+    EXPECT_EQ(layout.rowText(25), graphicsBar(36)) << "Disp stays highlighted" << screenDump(layout);
+    EXPECT_FALSE(litPixelsInsideFrame(layout).empty());
+}
+
+TEST(PlotSession, LayoutOfADesignThatFailsEndsInTheFailureReport) {
+    // A secondary sphere of radius 1.5 in a beam 4 wide: the marginal rays miss it.
+    ScriptedSession session("N3<Enter>100<Enter>1<Enter>-1.5<Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+                            "30<Enter>60<Enter>0<Enter>10<Enter><Alt-L><shot failed>");
+    ASSERT_EQ(session.run(), 0);
+    const PcDisplay& failed = session.shot("failed");
+    EXPECT_FALSE(failed.inGraphicsMode());
+    EXPECT_EQ(textAt(failed, 1, 1, 76), "    *************   CANNOT TRACE - RAY MISSES SURFACE ENTIRELY   ***********")
+        << screenDump(failed);
+    EXPECT_EQ(textAt(failed, 23, 5, 8), "Load") << "the text bar" << screenDump(failed);
+}
+
 }  // namespace
