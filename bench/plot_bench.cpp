@@ -1,8 +1,11 @@
 // The whole Plot command for a tilted system with a field: the frame, four
-// passes of 1 + 116, 1 + 116, 1 + 116 and 1 + 216 rays, and the capture.
+// passes of 1 + 116, 1 + 116, 1 + 116 and 1 + 216 rays, and the capture. The
+// layout of the same system: its nine rays, the sections and their pixels.
 #include <benchmark/benchmark.h>
 
 #include "app/shell.h"
+#include "plot/layout_geometry.h"
+#include "plot/layout_svg.h"
 
 namespace {
 
@@ -40,9 +43,8 @@ void buildTiltedNewtonian(OpticalDesign& design) {
     deriveField(design);
 }
 
-void plotCommand(benchmark::State& bench, DisplayAdapter adapter, int16_t mode) {
-    NoKeysPlatform platform;
-    ProgramState state(adapter);
+// The state after start-up in the mode, with the Newtonian in memory.
+void setUpPlotState(ProgramState& state, Platform& platform, int16_t mode) {
     state.platform = &platform;
     state.screenMode = mode;
     state.menuSelection = PLOT_MENU_ITEM;
@@ -51,6 +53,12 @@ void plotCommand(benchmark::State& bench, DisplayAdapter adapter, int16_t mode) 
     state.plotCapture[0] = 634;
     state.plotCapture[1] = 328;
     buildTiltedNewtonian(state.design);
+}
+
+void plotCommand(benchmark::State& bench, DisplayAdapter adapter, int16_t mode) {
+    NoKeysPlatform platform;
+    ProgramState state(adapter);
+    setUpPlotState(state, platform, mode);
     for (auto _ : bench) {
         benchmark::DoNotOptimize(plotSpotDiagram(state, PlotVariant::Normal));
         benchmark::ClobberMemory();
@@ -63,5 +71,30 @@ void BM_PlotCommandHerculesWithCapture(benchmark::State& bench) { plotCommand(be
 
 BENCHMARK(BM_PlotCommandEga)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlotCommandHerculesWithCapture)->Unit(benchmark::kMicrosecond);
+
+// Alt+L: the geometry, the frame and the pixels of the sections and rays.
+void layoutCommand(benchmark::State& bench, DisplayAdapter adapter, int16_t mode) {
+    NoKeysPlatform platform;
+    ProgramState state(adapter);
+    setUpPlotState(state, platform, mode);
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(runLayoutCommand(state));
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_LayoutCommandEga(benchmark::State& bench) { layoutCommand(bench, DisplayAdapter::Ega, 9); }
+void BM_LayoutCommandCga(benchmark::State& bench) { layoutCommand(bench, DisplayAdapter::Cga, 2); }
+
+// The same view written as SVG text.
+void BM_LayoutSvg(benchmark::State& bench) {
+    OpticalDesign design;
+    buildTiltedNewtonian(design);
+    for (auto _ : bench) benchmark::DoNotOptimize(layoutSvg(design, computeLayoutGeometry(design)));
+}
+
+BENCHMARK(BM_LayoutCommandEga)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutCommandCga)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutSvg)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -92,6 +92,7 @@ TEST(KeyDecoder, SequencesOfXtermTmuxLinuxConsoleAndRxvt) {
         {"xterm", "\x1bp", {ext(25)}},
         {"xterm", "\x1bP", {ext(25)}},
         {"xterm", "\x1bx", {ext(45)}},
+        {"xterm", "\x1bl", {ext(38)}},
         {"xterm", "\x1b" "1", {ext(120)}},
         {"meta bit", "\xf0", {ext(25)}},
         {"meta bit", "\xe1", {ext(30)}},
