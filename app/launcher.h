@@ -17,6 +17,7 @@ struct LaunchOptions {
 
 // Parses the options; on a bad option returns nothing and sets error to a one-line message.
 std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args, std::string& error);
-std::string launcherUsage();
+// The --help text: the usage, one line per option, the exit statuses and the manual page.
+std::string launcherHelp();
 // Runs a whole session as the options ask and returns the process exit status.
 int launch(const LaunchOptions& options);
