@@ -29,6 +29,7 @@ const std::map<std::string, Key, std::less<>>& namedKeys() {
             {"F12", Key::extended(keys::SCAN_F12)},
         };
         for (int f = 1; f <= 10; ++f) {
+            // Not "F" + std::to_string(f): gcc 12 takes that for an overlapping copy (-Wrestrict).
             const std::string number = std::to_string(f);
             t.emplace("F" + number, Key::extended(static_cast<uint8_t>(keys::SCAN_F1 + f - 1)));
         }
