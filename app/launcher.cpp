@@ -106,8 +106,7 @@ int runScripted(const LaunchOptions& options) {
     });
 }
 
-}  // namespace
-
+// The --help text: the usage, one line per option, the exit statuses and the manual page.
 std::string launcherHelp() {
     return "QUANDOMETRIX - design and analysis of reflecting telescopes\n"
            "usage: quandometrix [--display=ega|ega-mono|hercules|cga|none] [--graphics=auto|sixel|kitty|mosaic]\n"
@@ -126,6 +125,8 @@ std::string launcherHelp() {
            "\n"
            "The keys, the design files and the conventions are described in quandometrix(1).\n";
 }
+
+}  // namespace
 
 std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
     LaunchOptions options;
