@@ -1,8 +1,9 @@
 #!/bin/sh
 # Makes the worked examples of docs/guide.md from scripted sessions: each
 # docs/sessions/NAME.keys is typed into a new design and saved as NAME.qd;
-# that file is loaded, traced (NAME_trace.txt, the table's 20 rows) and
-# plotted with the Airy disk over the spots (NAME_spots.png).
+# that file is loaded, traced (NAME_trace.txt, the table's 20 rows), plotted
+# with the Airy disk over the spots (NAME_spots.png) and drawn with Alt+L
+# (NAME_layout.png).
 #   scripts/make_guide_figures.sh PROGRAM          writes examples/ and docs/figures/
 #   scripts/make_guide_figures.sh PROGRAM --check  fails when they, or the tables
 #                                                  quoted in docs/guide.md, differ
@@ -23,23 +24,25 @@ snapshot_rows() {
 for name in $names; do
     { printf '<F10>%s/<Enter>' "$work"; cat "docs/sessions/$name.keys"; printf 'S%s<Enter>Qy' "$name"; } >"$work/$name.enter"
     "$program" --keys="$work/$name.enter"
-    printf '<F10>%s/<Enter>L%s<Enter>T<shot trace>PA<shot spots>Qy' "$work" "$name" >"$work/$name.show"
+    printf '<F10>%s/<Enter>L%s<Enter>T<shot trace>PA<shot spots><Alt-L><shot layout>Qy' "$work" "$name" >"$work/$name.show"
     "$program" --keys="$work/$name.show" --shots="$work/$name.shots"
     snapshot_rows "$work/$name.shots/trace.json" >"$work/${name}_trace.txt"
     cp "$work/$name.shots/spots.png" "$work/${name}_spots.png"
+    cp "$work/$name.shots/layout.png" "$work/${name}_layout.png"
 done
 
 if [ "$mode" != "--check" ]; then
     for name in $names; do
         cp "$work/$name.qd" examples/
-        cp "$work/${name}_trace.txt" "$work/${name}_spots.png" docs/figures/
+        cp "$work/${name}_trace.txt" "$work/${name}_spots.png" "$work/${name}_layout.png" docs/figures/
     done
     exit 0
 fi
 
 status=0
 for name in $names; do
-    for pair in "$name.qd examples" "${name}_trace.txt docs/figures" "${name}_spots.png docs/figures"; do
+    for pair in "$name.qd examples" "${name}_trace.txt docs/figures" "${name}_spots.png docs/figures" \
+        "${name}_layout.png docs/figures"; do
         set -- $pair
         if ! cmp -s "$work/$1" "$2/$1"; then
             echo "$2/$1 is not what the guide's session gives now:"
