@@ -1,5 +1,5 @@
-// Degenerate designs through Trace, Focus, Disp, Plot, Airy, Call and the
-// reduced plot, as whole-program sessions in two graphics modes. Each
+// Degenerate designs through Trace, Focus, Disp, Plot, Airy, Call, the
+// reduced plot and the layout, as whole-program sessions in two graphics modes. Each
 // command ends in a failure report or a valid screen; nothing escapes, no
 // screen reads "nan" or "inf", and the design keeps its invariants.
 #include <gtest/gtest.h>
@@ -288,11 +288,12 @@ TEST(DegenerateDesigns, EveryCommandEndsInAReportOrAValidScreen) {
     for (const DegenerateCase& c : cases()) {
         for (DisplayAdapter adapter : {DisplayAdapter::Hercules, DisplayAdapter::Cga}) {
             SCOPED_TRACE(std::string(c.what) + (adapter == DisplayAdapter::Cga ? ", 640x200" : ", 720x348"));
-            // Airy alone on the blank graphics screen, then Plot, Airy over it, Call and
-            // the reduced plot from whichever bar is shown; last Trace, Focus and the listing.
+            // Airy alone on the blank graphics screen, then Plot, Airy over it, Call,
+            // the reduced plot and the layout from whichever bar is shown; last
+            // Trace, Focus and the listing.
             ScriptedSession session(
                 "T<shot trace>A<shot airy>P<shot plot>A<shot airyOverPlot>C<shot call>"
-                "<Alt-P><shot reduced>TF<shot focus>D<shot listing>",
+                "<Alt-P><shot reduced><Alt-L><shot layout>TF<shot focus>D<shot listing>",
                 adapter);
             session.state().design = c.design();
             session.state().design.designName = "DEGENERATE";
@@ -312,6 +313,18 @@ TEST(DegenerateDesigns, EveryCommandEndsInAReportOrAValidScreen) {
             if (plotOutcome(plot) == Outcome::Picture) {
                 EXPECT_EQ(plot.cell(1, 1).ch, 218) << screenDump(plot);
                 EXPECT_EQ(plot.cell(23, 80).ch, 217) << screenDump(plot);
+            }
+            // The layout's rays are among the plot's, so a plot that completes has a layout too.
+            const PcDisplay& layout = session.shot("layout");
+            const Outcome layoutOutcome = plotOutcome(layout);
+            if (plotOutcome(plot) == Outcome::Picture) {
+                EXPECT_EQ(name(layoutOutcome), name(Outcome::Picture));
+            }
+            if (layoutOutcome == Outcome::Picture) {
+                EXPECT_EQ(layout.cell(1, 1).ch, 218) << screenDump(layout);
+                EXPECT_EQ(textAt(layout, 25, 5, 8), "Load") << "the graphics bar" << screenDump(layout);
+            } else {
+                EXPECT_EQ(name(layoutOutcome), name(Outcome::MissesSurface)) << screenDump(layout);
             }
             const PcDisplay& listing = session.shot("listing");
             EXPECT_EQ(textAt(listing, 1, 1, 12), " DEGENERATE ") << screenDump(listing);
