@@ -4,7 +4,6 @@
 #include <initializer_list>
 
 #include "analysis/ray_crossings.h"
-#include "design/design_value_entry.h"
 #include "design/optical_design.h"
 
 namespace {

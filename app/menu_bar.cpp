@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/line_input.h"
+#include "screens/line_input.h"
 #include "platform/text_colours.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+bool fitsDisplayCopy(double value) { return std::isfinite(static_cast<float>(value)); }
+
 void assignMediumSigns(OpticalDesign& design, int count) {
     // The focal plane's entry is +1 and the sign alternates with every reflection.
     design.mediumSign[0] = (count % 2 == 0) ? 1.0 : -1.0;

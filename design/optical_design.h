@@ -47,6 +47,10 @@ struct OpticalDesign {
     std::array<Surface, LAST_SURFACE_INDEX + 1> surfaces{};
 };
 
+// True when a value can be held as a design value: its single-precision
+// copy is finite.
+bool fitsDisplayCopy(double value);
+
 void assignMediumSigns(OpticalDesign& design, int count);
 void resetForNewDesign(OpticalDesign& design, int count);
 void deriveRadius(OpticalDesign& design, int i);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "plot/spot_drawing.h"
+#include "screens/spot_drawing.h"
 #include "tests/unit/plot_fixture.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "app/line_input.h"
+#include "screens/line_input.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "app/shell.h"
+#include "screens/commands.h"
 #include "platform/line_editor.h"
 
 namespace {

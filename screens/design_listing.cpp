@@ -1,5 +1,5 @@
-#include "app/line_input.h"
-#include "app/shell.h"
+#include "screens/line_input.h"
+#include "screens/commands.h"
 #include "design/free_number_format.h"
 #include "platform/text_colours.h"
 

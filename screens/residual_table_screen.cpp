@@ -1,4 +1,4 @@
-#include "analysis/residual_table_screen.h"
+#include "screens/residual_table_screen.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -7,7 +7,7 @@
 
 #include "analysis/print_using.h"
 #include "analysis/residual_table.h"
-#include "app/shell.h"
+#include "screens/commands.h"
 #include "platform/text_colours.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/shell.h"
+#include "screens/commands.h"
 #include "platform/text_colours.h"
 
 namespace {

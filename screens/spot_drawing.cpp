@@ -1,6 +1,6 @@
-#include "plot/spot_drawing.h"
+#include "screens/spot_drawing.h"
 
-#include "app/shell.h"
+#include "screens/commands.h"
 #include "plot/pixel_mapping.h"
 
 namespace {

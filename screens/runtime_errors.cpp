@@ -1,4 +1,6 @@
-#include "app/shell.h"
+#include "screens/runtime_errors.h"
+
+#include "screens/program_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "app/shell.h"
-#include "design/design_value_entry.h"
+#include "screens/commands.h"
+#include "screens/design_value_entry.h"
 #include "design/free_number_format.h"
 #include "platform/text_colours.h"
 

@@ -1,8 +1,8 @@
-#include "plot/plot_capture.h"
+#include "screens/plot_capture.h"
 
 #include <optional>
 
-#include "app/shell.h"
+#include "screens/commands.h"
 
 namespace {
 

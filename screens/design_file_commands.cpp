@@ -1,7 +1,8 @@
 #include <string>
 
-#include "app/line_input.h"
-#include "app/shell.h"
+#include "screens/line_input.h"
+#include "screens/commands.h"
+#include "screens/runtime_errors.h"
 #include "design/design_file.h"
 #include "platform/file_system.h"
 #include "platform/text_colours.h"

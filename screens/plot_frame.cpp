@@ -1,9 +1,9 @@
-#include "plot/plot_frame.h"
+#include "screens/plot_frame.h"
 
 #include <string>
 
-#include "app/line_input.h"
-#include "app/shell.h"
+#include "screens/line_input.h"
+#include "screens/commands.h"
 
 namespace {
 
