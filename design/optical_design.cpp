@@ -76,6 +76,14 @@ void deriveSeparation(OpticalDesign& design, int i) {
     s.separationDisplay = static_cast<float>(s.separation);
 }
 
+void deriveSurface(OpticalDesign& design, int i) {
+    deriveRadius(design, i);
+    deriveConic(design, i);
+    deriveCurvature(design, i);
+    deriveTilt(design, i);
+    deriveSeparation(design, i);
+}
+
 void deriveField(OpticalDesign& design) {
     design.fieldAngleDegDisplay = static_cast<float>(design.fieldAngleDeg);
     if (design.fieldAngleDeg == 0) {

@@ -59,6 +59,9 @@ void deriveCurvature(OpticalDesign& design, int i);
 void deriveTilt(OpticalDesign& design, int i);
 void updateTiltSinCos(OpticalDesign& design, int i);
 void deriveSeparation(OpticalDesign& design, int i);
+// Every trace form and display copy of surface i from its entered values, as
+// the entry screens derive them one value after another.
+void deriveSurface(OpticalDesign& design, int i);
 void deriveField(OpticalDesign& design);
 void deriveAperture(OpticalDesign& design);
 void deriveFromStoredSurface(OpticalDesign& design, int i);

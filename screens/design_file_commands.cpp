@@ -166,7 +166,7 @@ MenuReturn runSaveCommand(ProgramState& state) {
     }
     state.design.designName = name;
     clearTextBarRow(state);
-    state.menuSelection = 1;
+    state.menuSelection = menu_item::LOAD;
     return MenuReturn::Text;
 }
 

@@ -84,6 +84,6 @@ void clearRow(ProgramState& state, int row) {
     state.display.locate(row, 1);
 }
 
-void clearTextBarRow(ProgramState& state) { clearRow(state, 23); }
+void clearTextBarRow(ProgramState& state) { clearRow(state, TEXT_BAR_ROW); }
 
-void clearGraphicsBarRow(ProgramState& state) { clearRow(state, 25); }
+void clearGraphicsBarRow(ProgramState& state) { clearRow(state, GRAPHICS_BAR_ROW); }

@@ -15,8 +15,24 @@ enum class MenuBar { Text, Graphics };
 
 enum class PlotVariant { Normal, Reduced };
 
-// The menu item of the Plot command.
-constexpr int16_t PLOT_MENU_ITEM = 7;
+// The menu items by number, the values of menuSelection; 0 while start-up
+// probes the display, before the bar exists.
+namespace menu_item {
+constexpr int16_t NONE = 0;
+constexpr int16_t LOAD = 1;
+constexpr int16_t NEW = 2;
+constexpr int16_t ENTER = 3;
+constexpr int16_t TRACE = 4;
+constexpr int16_t FOCUS = 5;
+constexpr int16_t DISPLAY = 6;
+constexpr int16_t PLOT = 7;
+constexpr int16_t AIRY = 8;
+constexpr int16_t CALL = 9;
+constexpr int16_t SAVE = 10;
+constexpr int16_t HELP = 11;
+constexpr int16_t QUIT = 12;
+constexpr int16_t COUNT = 12;
+}  // namespace menu_item
 
 // All program-wide state of one session. Commands receive it by reference,
 // so several sessions can run side by side in one process.

@@ -8,6 +8,7 @@
 #include "analysis/print_using.h"
 #include "analysis/residual_table.h"
 #include "screens/commands.h"
+#include "platform/cp437.h"
 #include "platform/text_colours.h"
 
 namespace {
@@ -15,13 +16,6 @@ namespace {
 constexpr std::string_view WIDE = "#####.######";
 constexpr std::string_view NARROW = "####.######";
 constexpr std::string_view SHORT = "###.###";
-
-constexpr uint8_t TOP_LEFT = 218;
-constexpr uint8_t TOP_RIGHT = 191;
-constexpr uint8_t BOTTOM_LEFT = 192;
-constexpr uint8_t BOTTOM_RIGHT = 217;
-constexpr uint8_t HORIZONTAL = 196;
-constexpr uint8_t VERTICAL = 179;
 
 // Columns of the "+ Field angle" box to the right of the "- Field angle" box.
 constexpr int PLUS_EDGE_OFFSET = 42;
@@ -57,31 +51,31 @@ bool printValuesAt(PcDisplay& display, int row, int column,
 }
 
 void horizontalRun(PcDisplay& display, int count) {
-    for (int i = 0; i < count; ++i) display.printChar(HORIZONTAL);
+    for (int i = 0; i < count; ++i) display.printChar(cp437::HORIZONTAL);
 }
 
 // ┌, a run of ─, the title, a run of ─ and ┐ starting at (row, column).
 void boxTop(PcDisplay& display, int row, int column, int before, std::string_view title, int after) {
     display.locate(row, column);
-    display.printChar(TOP_LEFT);
+    display.printChar(cp437::TOP_LEFT);
     horizontalRun(display, before);
     display.print(title);
     horizontalRun(display, after);
-    display.printChar(TOP_RIGHT);
+    display.printChar(cp437::TOP_RIGHT);
 }
 
 void boxBottom(PcDisplay& display, int row, int column, int width) {
     display.locate(row, column);
-    display.printChar(BOTTOM_LEFT);
+    display.printChar(cp437::BOTTOM_LEFT);
     horizontalRun(display, width);
-    display.printChar(BOTTOM_RIGHT);
+    display.printChar(cp437::BOTTOM_RIGHT);
 }
 
 void verticalsAt(PcDisplay& display, int firstRow, int lastRow, std::initializer_list<int> columns) {
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column : columns) {
             display.locate(row, column);
-            display.printChar(VERTICAL);
+            display.printChar(cp437::VERTICAL);
         }
     }
 }
