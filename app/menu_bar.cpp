@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "screens/line_input.h"
 #include "platform/cp437.h"
 #include "platform/text_colours.h"
+#include "screens/line_input.h"
 
 namespace {
 

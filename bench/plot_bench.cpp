@@ -17,7 +17,9 @@ public:
 constexpr double RAYS_PER_COMMAND = (1 + 116) * 3 + (1 + 216);
 
 // A Newtonian: an f/8 paraboloid, a 45-degree flat and a focal plane.
-void buildTiltedNewtonian(OpticalDesign& design) { buildDesign(design, {{96, 1, 0, 40}, {0, 0, 45, 8}, {0, 0, 0, 0}}, 6, 0.25); }
+void buildTiltedNewtonian(OpticalDesign& design) {
+    buildDesign(design, {{96, 1, 0, 40}, {0, 0, 45, 8}, {0, 0, 0, 0}}, 6, 0.25);
+}
 
 void plotCommand(benchmark::State& bench, DisplayAdapter adapter, int16_t mode) {
     NoKeysPlatform platform;

@@ -54,21 +54,8 @@ PlotStep tracePass(const OpticalDesign& design, SpotPass pass, const Visit& visi
 
 }  // namespace
 
-Ray launchSpotRay(const OpticalDesign& design, FieldPoint field, double px, double py) {
-    Ray ray;
-    switch (field) {
-        case FieldPoint::Centre: launchAxialRay(ray); break;
-        case FieldPoint::MinusX: launchFieldRayX(design, ray, -1); break;
-        case FieldPoint::PlusX: launchFieldRayX(design, ray, +1); break;
-        case FieldPoint::Y: launchFieldRayY(design, ray); break;
-    }
-    ray.x = px;
-    ray.y = py;
-    return ray;
-}
-
 Ray traceSpotRay(const OpticalDesign& launchReady, FieldPoint field, double px, double py) {
-    Ray ray = launchSpotRay(launchReady, field, px, py);
+    Ray ray = launchRayAt(launchReady, field, px, py);
     // The spot diagram reads only x and y on the focal plane.
     traceRay(launchReady, ray, TraceMode::LandingPosition);
     return ray;

@@ -1,5 +1,5 @@
-#include "screens/commands.h"
 #include "plot/airy_radius.h"
+#include "screens/commands.h"
 #include "screens/spot_drawing.h"
 
 MenuReturn plotAiryDisk(ProgramState& state) {

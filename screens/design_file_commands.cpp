@@ -1,11 +1,11 @@
 #include <string>
 
-#include "screens/line_input.h"
-#include "screens/commands.h"
-#include "screens/runtime_errors.h"
 #include "design/design_file.h"
 #include "platform/file_system.h"
 #include "platform/text_colours.h"
+#include "screens/commands.h"
+#include "screens/line_input.h"
+#include "screens/runtime_errors.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "screens/line_input.h"
 #include "screens/commands.h"
+#include "screens/line_input.h"
 
 std::optional<double> readDesignValue(ProgramState& state) {
     for (;;) {

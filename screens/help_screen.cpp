@@ -1,8 +1,8 @@
 #include <string>
 
-#include "screens/commands.h"
 #include "platform/cp437.h"
 #include "platform/text_colours.h"
+#include "screens/commands.h"
 
 namespace {
 

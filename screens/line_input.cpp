@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "screens/commands.h"
 #include "platform/line_editor.h"
+#include "screens/commands.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "analysis/print_using.h"
 #include "analysis/residual_table.h"
-#include "screens/commands.h"
 #include "platform/cp437.h"
 #include "platform/text_colours.h"
+#include "screens/commands.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <cmath>
 
+#include "plot/spot_samples.h"
 #include "screens/commands.h"
 #include "screens/plot_capture.h"
 #include "screens/plot_frame.h"
 #include "screens/spot_drawing.h"
-#include "plot/spot_samples.h"
 
 namespace {
 

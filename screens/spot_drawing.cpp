@@ -1,7 +1,7 @@
 #include "screens/spot_drawing.h"
 
-#include "screens/commands.h"
 #include "plot/pixel_mapping.h"
+#include "screens/commands.h"
 
 namespace {
 
