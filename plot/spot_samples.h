@@ -11,9 +11,10 @@ struct OpticalDesign;
 // How a step of the plot ended: drawn, or Escape stopped the plot.
 enum class PlotStep { Completed, PlotAbort };
 
-// The ray of the field point started at pupil (px, py) (launchRayAt) traced
-// to the focal plane as the spot diagram traces it: only x and y of the result are valid. `launchReady` has its launch plane set
-// (withLaunchPlane); a ray that misses a surface throws TraceFailure.
+// The ray of the field point started at pupil (px, py) (launchRayAt), traced
+// to the focal plane as the spot diagram traces it: only x and y of the result
+// are valid. `launchReady` has its launch plane set (withLaunchPlane); a ray
+// that misses a surface throws TraceFailure.
 Ray traceSpotRay(const OpticalDesign& launchReady, FieldPoint field, double px, double py);
 
 // The passes of a spot diagram; each draws its own way.

@@ -1,9 +1,8 @@
 #pragma once
-#include <cstdint>
 
 struct OpticalDesign;
 
-// The one current ray: position and direction cosines.
+// A ray: position and direction cosines, in the frame of the surface last met.
 struct Ray {
     double x = 0, y = 0, z = 0;
     double l = 0, m = 0, n = 0;
