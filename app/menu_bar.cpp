@@ -99,6 +99,7 @@ int hotKeyItem(const ProgramState& state, char upper) {
 template <typename Command>
 MenuReturn runGuarded(ProgramState& state, MenuBar bar, Command command) {
     state.activeBar = bar;
+    clearNotice(state);
     try {
         return command();
     } catch (const TraceFailure& failure) {
@@ -108,6 +109,7 @@ MenuReturn runGuarded(ProgramState& state, MenuBar bar, Command command) {
 
 // Blanks the bar, asks for confirmation and waits for one key.
 bool confirmQuit(ProgramState& state, MenuBar bar) {
+    clearNotice(state);
     if (bar == MenuBar::Text)
         clearTextBarRow(state);
     else

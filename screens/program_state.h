@@ -55,4 +55,6 @@ struct ProgramState {
     PlotCapture plotCapture{};
 
     std::string designPathPrefix;
+    // Row 24 holds a file command's own message (showNotice) until the next command starts.
+    bool noticeShown = false;
 };
