@@ -101,14 +101,16 @@ bool printStep(PcDisplay& display, const ResidualTable& t, ResidualStep step) {
         case ResidualStep::ParaxialFoci:
             printHighlightedAt(display, 2, 8, "ast'");
             display.print("        l's         l't");
-            return printValuesAt(display, 3, 2,
-                                 {{t.paraxialAstigmatism, WIDE}, {t.paraxialSagittal, WIDE}, {t.paraxialTangential, WIDE}});
+            return printValuesAt(
+                display, 3, 2,
+                {{t.paraxialAstigmatism, WIDE}, {t.paraxialSagittal, WIDE}, {t.paraxialTangential, WIDE}});
         case ResidualStep::MarginalFoci:
             printHighlightedAt(display, 5, 8, "AST'");
             display.print("        L'S         L'T");
             printAt(display, 2, 61, "B.F.L.");
-            return printValuesAt(display, 6, 2,
-                                 {{t.marginalAstigmatism, WIDE}, {t.marginalSagittal, WIDE}, {t.marginalTangential, WIDE}}) &&
+            return printValuesAt(
+                       display, 6, 2,
+                       {{t.marginalAstigmatism, WIDE}, {t.marginalSagittal, WIDE}, {t.marginalTangential, WIDE}}) &&
                    printValuesAt(display, 3, 56, {{t.bestFocus, WIDE}});
         case ResidualStep::CentreComa:
             printHighlightedAt(display, 8, 8, "Coma'S");
