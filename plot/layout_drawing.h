@@ -3,7 +3,7 @@
 // in the fold plane, their bounds, and their pixels fitted into a screen box.
 #include <vector>
 
-#include "plot/layout_geometry.h"
+#include "analysis/layout_geometry.h"
 #include "plot/pixel_mapping.h"
 #include "plot/plot_state.h"
 

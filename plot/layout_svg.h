@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "plot/layout_geometry.h"
+#include "analysis/layout_geometry.h"
 
 struct OpticalDesign;
 

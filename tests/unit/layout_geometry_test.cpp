@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/layout_geometry.h"
+#include "analysis/layout_geometry.h"
 #include "tests/support/design_builder.h"
 #include "trace/surface_sag.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "plot/layout_geometry.h"
+#include "analysis/layout_geometry.h"
 #include "plot/layout_svg.h"
 #include "tests/support/design_builder.h"
 #include "tests/support/temporary_directory.h"

@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "plot/spot_samples.h"
 #include "trace/ray_trace.h"
 
 struct OpticalDesign;

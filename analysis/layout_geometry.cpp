@@ -1,4 +1,4 @@
-#include "plot/layout_geometry.h"
+#include "analysis/layout_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,7 @@ struct UsedRange {
 LayoutRay traceLayoutRay(const OpticalDesign& launchReady, const std::vector<FoldFrame>& frames, double stub,
                          FieldPoint field, double pupilX, std::vector<UsedRange>& used) {
     LayoutRay result{field, pupilX, {}, {}};
-    Ray ray = launchSpotRay(launchReady, field, pupilX, 0);
+    Ray ray = launchRayAt(launchReady, field, pupilX, 0);
     // The launch point lies on the launch plane, parallel to surface 1's tangent
     // plane; the stub starts behind it against the direction of travel.
     const FoldFrame in = incomingFrame(launchReady);

@@ -1,7 +1,7 @@
-#include "app/shell.h"
 #include "plot/layout_drawing.h"
-#include "plot/layout_geometry.h"
-#include "plot/plot_frame.h"
+#include "analysis/layout_geometry.h"
+#include "screens/commands.h"
+#include "screens/plot_frame.h"
 
 namespace {
 
