@@ -1,5 +1,5 @@
-#include "plot/layout_drawing.h"
 #include "analysis/layout_geometry.h"
+#include "plot/layout_drawing.h"
 #include "screens/commands.h"
 #include "screens/plot_frame.h"
 
