@@ -3,7 +3,8 @@
 # Does nothing when they are all present.
 set -eu
 PACKAGES="g++ cmake make pkg-config libpng-dev libgtest-dev libgmock-dev googletest libbenchmark-dev \
-tmux xvfb xterm libsixel-bin clang libclang-rt-14-dev"
+tmux xvfb xterm libsixel-bin clang libclang-rt-14-dev \
+mlterm kitty libgl1-mesa-dri xfonts-base xdotool imagemagick xclip"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/glyph_font.h"
 #include "platform/pc_display.h"
+#include "platform/terminal/text_screen.h"
 
 namespace {
 
@@ -102,6 +103,6 @@ CellFrame mosaicFrame(const PcDisplay& display, int columns, int rows, MosaicDot
                 for (int y = top + 1; y <= bottom; ++y) frame.at(y, left).ch = arms.down;
         }
     }
-    for (int c = 1; c <= PcDisplay::COLUMNS; ++c) frame.at(rows, c).ch = cp437ToUnicode(display.cell(PcDisplay::ROWS, c).ch);
+    putGraphicsTextRow(display, frame, rows);
     return frame;
 }

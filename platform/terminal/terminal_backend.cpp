@@ -121,10 +121,14 @@ void TerminalBackend::State::present() {
     } else if (!display.inGraphicsMode()) {
         out += writer.update(textScreenFrame(display, size.columns, size.rows));
     } else if (asImage) {
-        out += writer.update(CellFrame(size.columns, size.rows));
-        const std::string image = images->update(display);
-        if (!image.empty()) writer.forgetCursor();
-        out += image;
+        // The cells first: a blank written over an image erases it in some terminals.
+        const CellFrame frame = imageScreenFrame(display, size.columns, size.rows);
+        out += writer.update(frame);
+        if (const std::string image = images->update(display); !image.empty()) {
+            out += image;
+            writer.forgetCursor();
+            out += writer.update(frame);  // the cursor hidden again
+        }
     } else {
         out += writer.update(mosaicFrame(display, size.columns, size.rows, mosaicDots));
     }

@@ -22,6 +22,19 @@ CellFrame textScreenFrame(const PcDisplay& display, int columns, int rows) {
     return frame;
 }
 
+void putGraphicsTextRow(const PcDisplay& display, CellFrame& frame, int row) {
+    constexpr uint8_t GRAPHICS_TEXT_COLOUR = 15;
+    const int shownColumns = std::min(frame.columns, PcDisplay::COLUMNS);
+    for (int c = 1; c <= shownColumns; ++c)
+        frame.at(row, c) = {cp437ToUnicode(display.cell(PcDisplay::ROWS, c).ch), GRAPHICS_TEXT_COLOUR, 0};
+}
+
+CellFrame imageScreenFrame(const PcDisplay& display, int columns, int rows) {
+    CellFrame frame(columns, rows);
+    putGraphicsTextRow(display, frame, PcDisplay::ROWS);
+    return frame;
+}
+
 CellFrame tooSmallFrame(int columns, int rows) {
     CellFrame frame(columns, rows);
     const std::string lines[] = {

@@ -1,11 +1,11 @@
 // The program on a pseudo-terminal that plays a terminal with images: it
 // answers the start-up queries, takes keys, and keeps everything the program
 // writes. The sixel image of a finished plot, decoded by libsixel's
-// sixel2png, and the kitty strips, decoded as PNG, must equal the scripted
-// session's picture of the same plot after the same scaling.
+// sixel2png, and the kitty image, decoded as PNG, must equal text rows 1 to 24
+// of the scripted session's picture of the same plot after the same scaling;
+// the graphics bar on row 25 goes as text.
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/terminal/bitmap_scaling.h"
+#include "tests/support/png_bitmap.h"
 #include "tests/support/scripted_session.h"
 
 namespace {
@@ -117,20 +118,6 @@ private:
     std::string output_;
 };
 
-Bitmap readPng(const std::string& bytes) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<png_byte> gray(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) return {};
-    Bitmap b(static_cast<int>(image.width), static_cast<int>(image.height));
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x)
-            if (gray[static_cast<size_t>(y * b.width + x)] > 127) b.set(x, y);
-    return b;
-}
-
 std::string base64Decode(const std::string& text) {
     std::string out;
     unsigned value = 0;
@@ -153,11 +140,11 @@ std::string base64Decode(const std::string& text) {
     return out;
 }
 
-// The finished plot as the scripted session draws it, scaled to 80x25 cells of 6x13.
+// Text rows 1 to 24 of the finished plot as the scripted session draws it, scaled to 80x24 cells of 6x13.
 Bitmap expectedPlot() {
     ScriptedSession session(NEW_DESIGN_SCRIPT + "P<shot plot>");
     EXPECT_EQ(session.run(), 0);
-    return scaleKeepingLitPixels(displayBitmap(session.shot("plot")), 80 * CELL_WIDTH, 25 * CELL_HEIGHT);
+    return scaleKeepingLitPixels(displayBitmap(session.shot("plot"), 24), 80 * CELL_WIDTH, 24 * CELL_HEIGHT);
 }
 
 int differingPixels(const Bitmap& a, const Bitmap& b) {
@@ -187,6 +174,10 @@ TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
     const size_t end = terminal.output().find("\x1b\\", start);
     ASSERT_NE(end, std::string::npos);
     const std::string sixel = terminal.output().substr(start, end + 2 - start);
+    EXPECT_EQ(terminal.output().compare(start - 3, 3, "\x1b[H"), 0) << "the image is not placed at the top left";
+    const size_t cleared = terminal.output().rfind("\x1b[2J", start);
+    ASSERT_NE(cleared, std::string::npos);
+    EXPECT_NE(terminal.output().find("Quit", cleared), std::string::npos) << "the graphics bar is not sent as text";
     EXPECT_LT(sixel.size(), 50000u) << "a complete frame of " << sixel.size() << " bytes";
 
     const fs::path dir = fs::temp_directory_path() / ("qmx-sixel-" + std::to_string(getpid()));
@@ -197,7 +188,7 @@ TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
     std::ifstream png(dir / "plot.png", std::ios::binary);
     const std::string pngBytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
     fs::remove_all(dir);
-    const Bitmap shown = readPng(pngBytes);
+    const Bitmap shown = bitmapFromPng(pngBytes);
     const Bitmap expected = expectedPlot();
     ASSERT_EQ(shown.width, expected.width);
     ASSERT_EQ(shown.height, expected.height);
@@ -211,7 +202,7 @@ TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
     EXPECT_NE(out.find("\x1b[?1049l", undo), std::string::npos) << "alternate screen not left";
 }
 
-TEST(TerminalImages, KittyStripsOfAFinishedPlotMakeTheScriptedPicture) {
+TEST(TerminalImages, KittyImageOfAFinishedPlotIsTheScriptedPicture) {
     PtyTerminal terminal("auto", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
@@ -222,38 +213,25 @@ TEST(TerminalImages, KittyStripsOfAFinishedPlotMakeTheScriptedPicture) {
     terminal.type("qy");
     ASSERT_EQ(terminal.waitForExit(), 0);
 
-    // Paint every strip at its row, in the order sent.
+    // The last image sent, placed at the top left.
     const std::string& out = terminal.output();
-    Bitmap shown(80 * CELL_WIDTH, 25 * CELL_HEIGHT);
-    int strips = 0;
-    for (size_t at = out.find("a=T,f=100,"); at != std::string::npos; at = out.find("a=T,f=100,", at + 1)) {
-        const size_t place = out.rfind("\x1b[", at);
-        const int row = std::atoi(out.c_str() + place + 2);
-        std::string payload;
-        for (size_t chunk = out.rfind("\x1b_G", at);;) {
-            const size_t semicolon = out.find(';', chunk);
-            const size_t stop = out.find("\x1b\\", semicolon);
-            payload += out.substr(semicolon + 1, stop - semicolon - 1);
-            if (out.compare(semicolon - 3, 3, "m=0") == 0) break;
-            chunk = out.find("\x1b_G", stop);
-        }
-        const Bitmap strip = readPng(base64Decode(payload));
-        ASSERT_EQ(strip.width, shown.width);
-        ASSERT_EQ(strip.height, CELL_HEIGHT);
-        for (int y = 0; y < CELL_HEIGHT; ++y)
-            for (int x = 0; x < strip.width; ++x) {
-                auto& pixel = shown.pixels[static_cast<size_t>(((row - 1) * CELL_HEIGHT + y) * shown.width + x)];
-                pixel = strip.lit(x, y) ? 1 : 0;
-            }
-        ++strips;
+    const size_t at = out.rfind("a=T,f=100,");
+    ASSERT_NE(at, std::string::npos) << "no kitty image was sent";
+    EXPECT_EQ(out.compare(out.rfind("\x1b_Ga=d", at) - 3, 3, "\x1b[H"), 0) << "the image is not placed at the top left";
+    std::string payload;
+    for (size_t chunk = out.rfind("\x1b_G", at);;) {
+        const size_t semicolon = out.find(';', chunk);
+        const size_t stop = out.find("\x1b\\", semicolon);
+        payload += out.substr(semicolon + 1, stop - semicolon - 1);
+        if (out.compare(semicolon - 3, 3, "m=0") == 0) break;
+        chunk = out.find("\x1b_G", stop);
     }
-    ASSERT_GT(strips, 0) << "no kitty image was sent";
-    // The Quit question changed row 25 last; compare above it.
+    const Bitmap shown = bitmapFromPng(base64Decode(payload));
     const Bitmap expected = expectedPlot();
-    int differ = 0;
-    for (int y = 0; y < 24 * CELL_HEIGHT; ++y)
-        for (int x = 0; x < shown.width; ++x) differ += shown.lit(x, y) != expected.lit(x, y);
-    EXPECT_EQ(differ, 0);
+    ASSERT_EQ(shown.width, expected.width);
+    ASSERT_EQ(shown.height, expected.height);
+    EXPECT_EQ(differingPixels(shown, expected), 0);
+    EXPECT_NE(out.find("Confirm exit to DOS (Y/N)", at), std::string::npos) << "the Quit question does not go as text";
     EXPECT_NE(out.find("\x1b_Ga=d,d=A,q=2\x1b\\", out.rfind("a=T,f=100,")), std::string::npos) << "images not removed on exit";
 }
 
