@@ -37,19 +37,25 @@ using namespace std::chrono_literals;
 constexpr int COLUMNS = 80;
 constexpr int ROWS = 25;
 constexpr auto SETTLE_LIMIT = 10s;  // how long a screen may take to appear
+constexpr int LARGEST_MARGIN = 8;   // pixels around the cells of a window
 
 struct TerminalKind {
     const char* name;
     const char* windowClass;
+    int columns;  // the window's size in cells
+    int rows;
     std::vector<std::string> command;  // the terminal's arguments before the program
     std::vector<std::string> environment;
 };
 
 const TerminalKind TERMINALS[] = {
-    {"xterm", "XTerm", {"xterm", "-ti", "vt340", "-geometry", "80x25", "-e"}, {}},
-    {"mlterm", "mlterm", {"mlterm", "--sbmod=none", "--geometry=80x25", "-e"}, {}},
+    {"xterm", "XTerm", 80, 25, {"xterm", "-ti", "vt340", "-geometry", "80x25", "-e"}, {}},
+    {"xterm_100x32", "XTerm", 100, 32, {"xterm", "-ti", "vt340", "-geometry", "100x32", "-e"}, {}},
+    {"mlterm", "mlterm", 80, 25, {"mlterm", "--sbmod=none", "--geometry=80x25", "-e"}, {}},
     {"kitty",
      "kitty",
+     80,
+     25,
      {"kitty", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c", "-o", "remember_window_size=no", "-o",
       "window_padding_width=0"},
      {"LIBGL_ALWAYS_SOFTWARE=1"}},
@@ -117,7 +123,7 @@ bool blankCell(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
 // What one screenshot shows, measured against a snapshot.
 struct Comparison {
     int missing = 0;  // lit pixels of rows 1..24 that do not show
-    int extra = 0;    // pixels of rows 1..24 lit that should not be
+    int extra = 0;    // pixels of rows 1..24, or beyond the 80x25 cells, lit that should not be
     int wrongCells = 0;  // row-25 cells lit without a character, or dark with one
     std::string describe() const {
         return "missing " + std::to_string(missing) + ", extra " + std::to_string(extra) + " pixels; " +
@@ -150,9 +156,8 @@ protected:
             if (line.rfind("WIDTH=", 0) == 0) windowWidth_ = std::atoi(line.c_str() + 6);
             if (line.rfind("HEIGHT=", 0) == 0) windowHeight_ = std::atoi(line.c_str() + 7);
         }
-        // A margin of at most a few pixels around the cells.
-        cellWidth_ = windowWidth_ / COLUMNS;
-        cellHeight_ = windowHeight_ / ROWS;
+        cellWidth_ = windowWidth_ / kind.columns;  // the margin is smaller than a cell
+        cellHeight_ = windowHeight_ / kind.rows;
         ASSERT_GT(cellWidth_, 3) << "window " << windowWidth_ << "x" << windowHeight_;
         ASSERT_GT(cellHeight_, 6) << "window " << windowWidth_ << "x" << windowHeight_;
     }
@@ -213,8 +218,8 @@ protected:
         const int imageRows = (ROWS - 1) * cellHeight_;
         Comparison best{1 << 30, 0, 0};
         int bestX = 0, bestY = 0;
-        for (int oy = 0; oy + ROWS * cellHeight_ <= shown.height; ++oy) {
-            for (int ox = 0; ox + COLUMNS * cellWidth_ <= shown.width; ++ox) {
+        for (int oy = 0; oy <= LARGEST_MARGIN && oy + ROWS * cellHeight_ <= shown.height; ++oy) {
+            for (int ox = 0; ox <= LARGEST_MARGIN && ox + COLUMNS * cellWidth_ <= shown.width; ++ox) {
                 Comparison c;
                 for (int y = 0; y < imageRows; ++y)
                     for (int px = 0; px < expected.width; ++px) {
@@ -230,6 +235,11 @@ protected:
                 }
             }
         }
+        // The terminal's cells beyond the program's 80x25 stay dark.
+        const TerminalKind& kind = GetParam();
+        for (int y = 0; y < kind.rows * cellHeight_ && bestY + y < shown.height; ++y)
+            for (int px = 0; px < kind.columns * cellWidth_ && bestX + px < shown.width; ++px)
+                if (px >= expected.width || y >= expected.height) best.extra += faint.lit(bestX + px, bestY + y);
         for (int column = 1; column <= COLUMNS; ++column) {
             bool lit = false;
             for (int y = 0; y < cellHeight_; ++y)

@@ -178,6 +178,8 @@ TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
     const size_t cleared = terminal.output().rfind("\x1b[2J", start);
     ASSERT_NE(cleared, std::string::npos);
     EXPECT_NE(terminal.output().find("Quit", cleared), std::string::npos) << "the graphics bar is not sent as text";
+    // mlterm shows a hidden cursor again after a sixel image.
+    EXPECT_EQ(terminal.output().compare(end + 2, 6, "\x1b[?25l"), 0) << "the cursor is not hidden again after the image";
     EXPECT_LT(sixel.size(), 50000u) << "a complete frame of " << sixel.size() << " bytes";
 
     const fs::path dir = fs::temp_directory_path() / ("qmx-sixel-" + std::to_string(getpid()));
