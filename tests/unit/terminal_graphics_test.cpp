@@ -114,10 +114,10 @@ TEST(TerminalGraphics, KittyPayloadOfWholeChunksEndsWithTheLastFullChunk) {
     size_t payload = 0;
     for (int height = 1; height < 2000 && (payload == 0 || payload % 4096 != 0); ++height) {
         b = randomBitmap(64, height, 3, 0.5);
-        payload = (encodePng(b, 0, height).size() + 2) / 3 * 4;
+        payload = (encodePng(b).size() + 2) / 3 * 4;
     }
     ASSERT_EQ(payload % 4096, 0u);
-    const std::string command = encodeKittyImage(b, 0, b.height, 7);
+    const std::string command = encodeKittyImage(b, 7);
     std::vector<std::string> more;  // the m= key of each chunk
     size_t sent = 0;
     for (size_t at = command.find("\x1b_G", 1); at != std::string::npos; at = command.find("\x1b_G", at + 1)) {
