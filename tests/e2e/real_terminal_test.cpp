@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +26,7 @@
 #include "platform/terminal/bitmap_scaling.h"
 #include "tests/support/png_bitmap.h"
 #include "tests/support/scripted_session.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -63,17 +63,6 @@ const TerminalKind TERMINALS[] = {
 
 void PrintTo(const TerminalKind& kind, std::ostream* out) { *out << kind.name; }
 
-std::string runCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
 bool installed(const std::string& program) { return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Starts argv in a session of its own with the extra environment; returns its pid.
@@ -81,6 +70,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     const pid_t pid = fork();
     if (pid != 0) return pid;
     setsid();
+    unsetenv("TMUX");  // the terminal is no multiplexer, whatever runs the tests
+    unsetenv("STY");
     for (const std::string& assignment : environment) putenv(const_cast<char*>(assignment.c_str()));
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
@@ -93,17 +84,19 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     _exit(127);
 }
 
+// Ends the session started by spawn: politely first, so that Xvfb removes its lock file.
 void stop(pid_t pid) {
     if (pid <= 0) return;
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    kill(-pid, SIGTERM);
+    const auto deadline = Clock::now() + 3s;
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
 }
 
 std::string rightTrimmed(std::string text) {
@@ -111,7 +104,7 @@ std::string rightTrimmed(std::string text) {
     return text;
 }
 
-// Rows of a display's text layer as UTF-8, trailing blanks dropped.
+// One row of a display's text layer as UTF-8, trailing blanks dropped.
 std::string displayRowText(const PcDisplay& display, int row) {
     std::string text;
     for (int c = 1; c <= COLUMNS; ++c) appendUtf8(text, cp437ToUnicode(display.cell(row, c).ch));
@@ -180,7 +173,10 @@ protected:
         if (!number.empty()) display_ = ":" + number;
     }
 
-    std::string x(const std::string& command) const { return runCommand("DISPLAY=" + display_ + " LC_ALL=C.UTF-8 " + command + " 2>/dev/null"); }
+    // A command run against this test's X server.
+    std::string x(const std::string& command) const {
+        return commandOutput("DISPLAY=" + display_ + " LC_ALL=C.UTF-8 " + command + " 2>/dev/null");
+    }
 
     // Keys by their X names, one after the other.
     void keys(const std::string& names) const { x("xdotool key --window " + window_ + " --delay 40 " + names); }
@@ -189,7 +185,7 @@ protected:
     std::string screenshot() const {
         const std::string file = directory_.path() + "/shot.png";
         x("import -window " + window_ + " " + file);
-        return readWholeFile(file);
+        return fileContents(file);
     }
 
     // The text of the terminal's cells from row first to row last, as its selection gives it.
@@ -199,7 +195,9 @@ protected:
         const int toX = windowWidth_ - 1;
         const int toY = (last - 1) * cellHeight_ + cellHeight_ / 2;
         // mlterm anchors a selection at the first motion with the button down, so there is one right at the start.
-        const auto at = [&](int px, int py) { return " mousemove --window " + window_ + " " + std::to_string(px) + " " + std::to_string(py) + " sleep 0.1"; };
+        const auto at = [&](int px, int py) {
+            return " mousemove --window " + window_ + " " + std::to_string(px) + " " + std::to_string(py) + " sleep 0.1";
+        };
         x("xdotool" + at(fromX, fromY) + " mousedown 1 sleep 0.1" + at(fromX + 1, fromY) + at(toX, toY) + " mouseup 1");
         std::this_thread::sleep_for(200ms);
         std::istringstream text(x("xclip -o -selection primary -t UTF8_STRING"));
@@ -273,7 +271,8 @@ protected:
                 const size_t i = static_cast<size_t>(r - first);
                 const std::string shown = i < rows.size() ? rows[i] : "";
                 const std::string want = displayRowText(snapshot, r);
-                if (shown != want) differences += "row " + std::to_string(r) + ": shown \"" + shown + "\", expected \"" + want + "\"\n";
+                if (shown != want)
+                    differences += "row " + std::to_string(r) + ": shown \"" + shown + "\", expected \"" + want + "\"\n";
             }
             if (differences.empty()) break;
             std::this_thread::sleep_for(300ms);
@@ -287,7 +286,8 @@ protected:
         const Comparison c = awaitPicture(snapshot);
         std::printf("[ %s ] %-10s %s\n", GetParam().name, shot.c_str(), c.describe().c_str());
         if (!c.right()) {
-            const std::string kept = std::filesystem::temp_directory_path() / ("qmx-" + std::string(GetParam().name) + "-" + shot + ".png");
+            const std::string kept =
+                std::filesystem::temp_directory_path() / ("qmx-" + std::string(GetParam().name) + "-" + shot + ".png");
             std::filesystem::copy_file(directory_.path() + "/shot.png", kept, std::filesystem::copy_options::overwrite_existing);
             ADD_FAILURE() << shot << ": " << c.describe() << "; the screenshot is " << kept;
         }
@@ -317,7 +317,8 @@ protected:
 const char* SCRIPT = "<shot help>N2<Enter>96<Enter>1<Enter><Enter><Enter><Enter>3<Enter>48.002<Enter>.25<Enter>6<Enter>"
                      "P<shot spot>A<shot airy><Right><shot right><Left><shot left><Alt-P><shot reduced>"
                      "Q<shot quit>n<shot declined>T<shot trace>";
-const char* NEW_DESIGN_KEYS = "n 2 Return 9 6 Return 1 Return Return Return Return 3 Return 4 8 period 0 0 2 Return period 2 5 Return 6 Return";
+const char* NEW_DESIGN_KEYS =
+    "n 2 Return 9 6 Return 1 Return Return Return Return 3 Return 4 8 period 0 0 2 Return period 2 5 Return 6 Return";
 
 TEST_P(RealTerminal, PlotsBarAndTextScreensShowWhole) {
     ScriptedSession session(SCRIPT);

@@ -3,44 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "tests/support/ansi_screen.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string runCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
 std::string quoted(const std::string& text) {
     std::string q = "'";
     for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 bool tmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
@@ -59,7 +39,7 @@ protected:
     }
 
     void TearDown() override {
-        if (!socket_.empty()) runCommand(tmux("kill-server") + " 2>/dev/null");
+        if (!socket_.empty()) commandOutput(tmux("kill-server") + " 2>/dev/null");
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
@@ -69,14 +49,14 @@ protected:
         const std::string d = dir_.string();
         const std::string script = "trap true INT; cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " +
                                    std::string(QUANDOMETRIX_BINARY) + " " + options + "'; echo $? > code; stty -g > after; mv code status; sleep 60";
-        runCommand(tmux("new-session -d -s main -x 80 -y 25 " + quoted(script)));
+        commandOutput(tmux("new-session -d -s main -x 80 -y 25 " + quoted(script)));
         waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen");
     }
 
-    void keys(const std::string& names) { runCommand(tmux("send-keys -t main " + names)); }
+    void keys(const std::string& names) { commandOutput(tmux("send-keys -t main " + names)); }
 
     std::string capture(bool colours) const {
-        return runCommand(tmux(std::string("capture-pane -p -t main") + (colours ? " -e" : "")));
+        return commandOutput(tmux(std::string("capture-pane -p -t main") + (colours ? " -e" : "")));
     }
 
     AnsiScreen screen() const {
@@ -85,7 +65,7 @@ protected:
         return s;
     }
     std::string screenText() const { return capture(false); }
-    std::string paneState(const std::string& format) const { return runCommand(tmux("display-message -p -t main " + quoted(format))); }
+    std::string paneState(const std::string& format) const { return commandOutput(tmux("display-message -p -t main " + quoted(format))); }
 
     void waitFor(const std::function<bool()>& condition, const std::string& what) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -96,10 +76,10 @@ protected:
     }
 
     bool exited() const { return fs::exists(dir_ / "status"); }
-    int exitStatus() const { return std::atoi(readFile(dir_ / "status").c_str()); }
+    int exitStatus() const { return std::atoi(fileContents(dir_ / "status").c_str()); }
 
     void expectTerminalGivenBack() {
-        EXPECT_EQ(readFile(dir_ / "before"), readFile(dir_ / "after")) << "terminal settings differ after the program";
+        EXPECT_EQ(fileContents(dir_ / "before"), fileContents(dir_ / "after")) << "terminal settings differ after the program";
         EXPECT_EQ(paneState("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1\n") << "alternate screen, cursor, auto-wrap";
     }
 
@@ -212,9 +192,9 @@ class TmuxSignal : public TmuxSession, public ::testing::WithParamInterface<std:
 
 TEST_P(TmuxSignal, GivesTheTerminalBack) {
     start();
-    const std::string pid = readFile(dir_ / "pid");
+    const std::string pid = fileContents(dir_ / "pid");
     ASSERT_FALSE(pid.empty());
-    runCommand(std::string("kill -") + GetParam().first + " " + pid);
+    commandOutput(std::string("kill -") + GetParam().first + " " + pid);
     waitFor([&] { return exited(); }, "the program to end");
     EXPECT_EQ(exitStatus(), 128 + GetParam().second);
     expectTerminalGivenBack();
@@ -234,9 +214,9 @@ TEST_F(TmuxSession, CtrlCEndsTheSessionCleanly) {
 
 TEST_F(TmuxSession, SmallTerminalGetsANoticeUntilResized) {
     start();
-    runCommand(tmux("resize-window -t main -x 60 -y 20"));
+    commandOutput(tmux("resize-window -t main -x 60 -y 20"));
     waitFor([&] { return screenText().find("too small") != std::string::npos; }, "the notice");
-    runCommand(tmux("resize-window -t main -x 90 -y 30"));
+    commandOutput(tmux("resize-window -t main -x 90 -y 30"));
     waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen again");
 }
 
