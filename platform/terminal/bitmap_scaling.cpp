@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 Bitmap displayBitmap(const PcDisplay& display, int textRows) {
     Bitmap bitmap(display.pixelWidth(), std::min(display.pixelHeight(), textRows * display.cellHeight()));
     for (int y = 0; y < bitmap.height; ++y)

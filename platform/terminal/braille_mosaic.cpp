@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int MOSAIC_TEXT_ROWS = PcDisplay::ROWS - 1;
-constexpr uint8_t MOSAIC_COLOUR = 15;
 
 bool blankCharacter(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
 
@@ -64,7 +63,7 @@ Bitmap plotPixels(const PcDisplay& display) {
 
 CellFrame mosaicFrame(const PcDisplay& display, int columns, int rows, MosaicDots kind) {
     CellFrame frame(columns, rows);
-    for (TerminalCell& cell : frame.cells) cell = {U' ', MOSAIC_COLOUR, 0};
+    for (TerminalCell& cell : frame.cells) cell = {U' ', GRAPHICS_TEXT_COLOUR, 0};
     const int mosaicRows = rows - 1;
     const bool braille = kind == MosaicDots::Braille;
     const int across = braille ? 2 : 1;

@@ -23,7 +23,6 @@ CellFrame textScreenFrame(const PcDisplay& display, int columns, int rows) {
 }
 
 void putGraphicsTextRow(const PcDisplay& display, CellFrame& frame, int row) {
-    constexpr uint8_t GRAPHICS_TEXT_COLOUR = 15;
     const int shownColumns = std::min(frame.columns, PcDisplay::COLUMNS);
     for (int c = 1; c <= shownColumns; ++c)
         frame.at(row, c) = {cp437ToUnicode(display.cell(PcDisplay::ROWS, c).ch), GRAPHICS_TEXT_COLOUR, 0};

@@ -10,8 +10,11 @@ class PcDisplay;
 // cursor is hidden.
 CellFrame textScreenFrame(const PcDisplay& display, int columns, int rows);
 
+// Text on a graphics screen is drawn white, on black.
+constexpr uint8_t GRAPHICS_TEXT_COLOUR = 15;
+
 // Row 25 of the display's text layer (the graphics bar and the hints under a
-// plot) on terminal row `row`, white on black as a graphics screen draws it.
+// plot) on terminal row `row`, in the colours of graphics-screen text.
 void putGraphicsTextRow(const PcDisplay& display, CellFrame& frame, int row);
 
 // The cells around a graphics screen shown as an image over text rows 1 to
