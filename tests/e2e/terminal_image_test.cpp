@@ -221,13 +221,17 @@ TEST(TerminalImages, KittyImageOfAFinishedPlotIsTheScriptedPicture) {
     ASSERT_NE(at, std::string::npos) << "no kitty image was sent";
     EXPECT_EQ(out.compare(out.rfind("\x1b_Ga=d", at) - 3, 3, "\x1b[H"), 0) << "the image is not placed at the top left";
     std::string payload;
+    size_t imageEnd = at;
     for (size_t chunk = out.rfind("\x1b_G", at);;) {
         const size_t semicolon = out.find(';', chunk);
         const size_t stop = out.find("\x1b\\", semicolon);
         payload += out.substr(semicolon + 1, stop - semicolon - 1);
+        imageEnd = stop + 2;
         if (out.compare(semicolon - 3, 3, "m=0") == 0) break;
         chunk = out.find("\x1b_G", stop);
     }
+    const size_t imageBytes = imageEnd - out.rfind("\x1b_Ga=d", at);
+    EXPECT_LT(imageBytes, 50000u) << "a complete frame of " << imageBytes << " bytes";
     const Bitmap shown = bitmapFromPng(base64Decode(payload));
     const Bitmap expected = expectedPlot();
     ASSERT_EQ(shown.width, expected.width);
