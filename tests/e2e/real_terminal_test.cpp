@@ -140,7 +140,7 @@ protected:
         environment.push_back("DISPLAY=" + display_);
         environment.push_back("LC_ALL=C.UTF-8");
         terminal_ = spawn(argv, environment);
-        const std::string found = x("timeout 30 xdotool search --sync --onlyvisible --class " + std::string(kind.windowClass));
+        const std::string found = x("xdotool search --sync --onlyvisible --class " + std::string(kind.windowClass));
         window_ = found.substr(0, found.find('\n'));
         if (window_.empty()) GTEST_SKIP() << kind.name << " did not open a window on " << display_;
         x("xdotool windowfocus --sync " + window_);
@@ -173,9 +173,9 @@ protected:
         if (!number.empty()) display_ = ":" + number;
     }
 
-    // A command run against this test's X server.
+    // A command run against this test's X server, given up after half a minute.
     std::string x(const std::string& command) const {
-        return commandOutput("DISPLAY=" + display_ + " LC_ALL=C.UTF-8 " + command + " 2>/dev/null");
+        return commandOutput("DISPLAY=" + display_ + " LC_ALL=C.UTF-8 timeout 30 " + command + " 2>/dev/null");
     }
 
     // Keys by their X names, one after the other.
