@@ -1,11 +1,12 @@
-// The program in real terminals that show images: xterm as a VT340, mlterm
-// and kitty, each on an X server of its own (Xvfb). xdotool types the keys,
-// ImageMagick's import takes the screenshots. Every screenshot of a plot must
-// show, in rows 1 to 24, exactly the lit pixels of the scripted session's
-// snapshot of the same state, scaled the way the program scales it; row 25
-// and the text screens are read back as text through the terminal's own
-// selection, and every character cell of row 25 must be lit exactly where a
-// character stands.
+// The program in real terminals: xterm as a VT340, mlterm and kitty, which
+// show images, and a plain xterm, which gets the braille mosaic; each on an
+// X server of its own (Xvfb). xdotool types the keys, ImageMagick's import
+// takes the screenshots. Every screenshot of a plot as an image must show, in
+// rows 1 to 24, exactly the lit pixels of the scripted session's snapshot of
+// the same state, scaled the way the program scales it; row 25 and the text
+// screens are read back as text through the terminal's own selection, and
+// every character cell of row 25 must be lit exactly where a character
+// stands. The mosaic is read back as text whole.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal/bitmap_scaling.h"
+#include "platform/terminal/braille_mosaic.h"
 #include "tests/support/png_bitmap.h"
 #include "tests/support/scripted_session.h"
 #include "tests/support/shell_command.h"
@@ -44,18 +46,21 @@ struct TerminalKind {
     const char* windowClass;
     int columns;  // the window's size in cells
     int rows;
+    bool images;  // plots as images, or else as the mosaic
     std::vector<std::string> command;  // the terminal's arguments before the program
     std::vector<std::string> environment;
 };
 
 const TerminalKind TERMINALS[] = {
-    {"xterm", "XTerm", 80, 25, {"xterm", "-ti", "vt340", "-geometry", "80x25", "-e"}, {}},
-    {"xterm_100x32", "XTerm", 100, 32, {"xterm", "-ti", "vt340", "-geometry", "100x32", "-e"}, {}},
-    {"mlterm", "mlterm", 80, 25, {"mlterm", "--sbmod=none", "--geometry=80x25", "-e"}, {}},
+    {"xterm", "XTerm", 80, 25, true, {"xterm", "-ti", "vt340", "-geometry", "80x25", "-e"}, {}},
+    {"xterm_100x32", "XTerm", 100, 32, true, {"xterm", "-ti", "vt340", "-geometry", "100x32", "-e"}, {}},
+    {"xterm_plain", "XTerm", 80, 25, false, {"xterm", "-geometry", "80x25", "-e"}, {}},
+    {"mlterm", "mlterm", 80, 25, true, {"mlterm", "--sbmod=none", "--geometry=80x25", "-e"}, {}},
     {"kitty",
      "kitty",
      80,
      25,
+     true,
      {"kitty", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c", "-o", "remember_window_size=no", "-o",
       "window_padding_width=0"},
      {"LIBGL_ALWAYS_SOFTWARE=1"}},
@@ -104,11 +109,26 @@ std::string rightTrimmed(std::string text) {
     return text;
 }
 
-// One row of a display's text layer as UTF-8, trailing blanks dropped.
-std::string displayRowText(const PcDisplay& display, int row) {
-    std::string text;
-    for (int c = 1; c <= COLUMNS; ++c) appendUtf8(text, cp437ToUnicode(display.cell(row, c).ch));
-    return rightTrimmed(text);
+// The rows of a display's text layer as UTF-8, trailing blanks dropped.
+std::vector<std::string> displayRows(const PcDisplay& display) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= ROWS; ++r) {
+        std::string text;
+        for (int c = 1; c <= COLUMNS; ++c) appendUtf8(text, cp437ToUnicode(display.cell(r, c).ch));
+        rows.push_back(rightTrimmed(text));
+    }
+    return rows;
+}
+
+// The rows of a terminal frame as UTF-8, trailing blanks dropped.
+std::vector<std::string> frameRows(const CellFrame& frame) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= frame.rows; ++r) {
+        std::string text;
+        for (int c = 1; c <= frame.columns; ++c) appendUtf8(text, frame.at(r, c).ch);
+        rows.push_back(rightTrimmed(text));
+    }
+    return rows;
 }
 
 bool blankCell(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
@@ -260,8 +280,9 @@ protected:
         return c;
     }
 
-    // Waits until the selection of rows first..last reads as the snapshot's; the rows that differ.
-    std::string awaitText(const PcDisplay& snapshot, int first, int last) const {
+    // Waits until the selection of rows first..last reads as expected (rows
+    // counted from 1); the rows that differ.
+    std::string awaitText(const std::vector<std::string>& expected, int first, int last) const {
         const auto deadline = Clock::now() + SETTLE_LIMIT;
         std::string differences;
         do {
@@ -270,7 +291,7 @@ protected:
             for (int r = first; r <= last; ++r) {
                 const size_t i = static_cast<size_t>(r - first);
                 const std::string shown = i < rows.size() ? rows[i] : "";
-                const std::string want = displayRowText(snapshot, r);
+                const std::string want = expected[static_cast<size_t>(r - 1)];
                 if (shown != want)
                     differences += "row " + std::to_string(r) + ": shown \"" + shown + "\", expected \"" + want + "\"\n";
             }
@@ -280,24 +301,36 @@ protected:
         return differences;
     }
 
-    // A plot state: every pixel of rows 1..24, and row 25 as text and as lit cells.
+    // A plot state: every pixel of rows 1..24, and row 25 as text and as lit
+    // cells; or the whole mosaic as text.
     void expectPlot(const ScriptedSession& session, const std::string& shot) const {
         const PcDisplay& snapshot = session.shot(shot);
+        if (!GetParam().images) {
+            const std::string differences = awaitText(frameRows(mosaicFrame(snapshot, COLUMNS, ROWS)), 1, ROWS);
+            report(shot, differences.empty() ? "mosaic equal" : "mosaic differs");
+            EXPECT_EQ(differences, "") << shot;
+            return;
+        }
         const Comparison c = awaitPicture(snapshot);
-        std::printf("[ %s ] %-10s %s\n", GetParam().name, shot.c_str(), c.describe().c_str());
+        report(shot, c.describe());
         if (!c.right()) {
             const std::string kept =
                 std::filesystem::temp_directory_path() / ("qmx-" + std::string(GetParam().name) + "-" + shot + ".png");
             std::filesystem::copy_file(directory_.path() + "/shot.png", kept, std::filesystem::copy_options::overwrite_existing);
             ADD_FAILURE() << shot << ": " << c.describe() << "; the screenshot is " << kept;
         }
-        EXPECT_EQ(awaitText(snapshot, ROWS, ROWS), "") << shot;
+        EXPECT_EQ(awaitText(displayRows(snapshot), ROWS, ROWS), "") << shot;
     }
 
     void expectText(const ScriptedSession& session, const std::string& shot) const {
-        const std::string differences = awaitText(session.shot(shot), 1, ROWS);
-        std::printf("[ %s ] %-10s %s\n", GetParam().name, shot.c_str(), differences.empty() ? "text equal" : "text differs");
+        const std::string differences = awaitText(displayRows(session.shot(shot)), 1, ROWS);
+        report(shot, differences.empty() ? "text equal" : "text differs");
         EXPECT_EQ(differences, "") << shot;
+    }
+
+    // One line of the table of screens this test prints.
+    void report(const std::string& shot, const std::string& result) const {
+        std::printf("[ %s ] %-10s %s\n", GetParam().name, shot.c_str(), result.c_str());
     }
 
     TemporaryDirectory directory_{"real-terminal"};
