@@ -1,13 +1,12 @@
 #include "app/launcher.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "app/shell.h"
+#include "platform/file_system.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/terminal/terminal_backend.h"
 
@@ -15,6 +14,8 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FATAL = 3;
+constexpr int EXIT_OUTPUT_ERROR = 4;
+constexpr size_t MAX_KEY_SCRIPT_BYTES = size_t{1} << 20;
 
 std::optional<DisplayAdapter> adapterNamed(const std::string& name) {
     if (name == "ega") return DisplayAdapter::Ega;
@@ -49,16 +50,25 @@ int runSession(ProgramState& state, std::optional<FatalRuntimeError>& fatal) {
 template <typename MakeBackEnd>
 int runOnBackEnd(DisplayAdapter adapter, MakeBackEnd makeBackEnd) {
     auto state = std::make_unique<ProgramState>(adapter);
-    std::optional<FatalRuntimeError> fatal;
-    int status = 0;
+    std::unique_ptr<Platform> backEnd;
     try {
-        std::unique_ptr<Platform> backEnd = makeBackEnd(state->display);
-        state->platform = backEnd.get();
-        status = runSession(*state, fatal);
+        backEnd = makeBackEnd(state->display);
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "quandometrix: %s\n", e.what());
         return EXIT_USAGE;
     }
+    state->platform = backEnd.get();
+    std::optional<FatalRuntimeError> fatal;
+    int status = 0;
+    try {
+        status = runSession(*state, fatal);
+    } catch (const std::exception& e) {
+        // Out of memory or another failure that no command handles.
+        backEnd.reset();
+        std::fprintf(stderr, "quandometrix: ended by an unexpected error (%s); the design in memory was not saved\n", e.what());
+        return EXIT_FATAL;
+    }
+    backEnd.reset();
     if (fatal) reportFatal(*fatal);
     return status;
 }
@@ -72,16 +82,15 @@ int runInTerminal(const LaunchOptions& options) {
 }
 
 int runScripted(const LaunchOptions& options) {
-    std::ifstream in(options.keysFile, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "quandometrix: cannot read key script %s\n", options.keysFile.c_str());
+    const FileText text = readFileUpTo(options.keysFile, MAX_KEY_SCRIPT_BYTES, FileKind::Any);
+    if (text.error != 0 || text.truncated) {
+        std::fprintf(stderr, text.truncated ? "quandometrix: key script %s is larger than 1 MiB\n" : "quandometrix: cannot read key script %s\n",
+                     options.keysFile.c_str());
         return EXIT_USAGE;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::vector<ScriptEvent> script;
     try {
-        script = parseKeyScript(text.str());
+        script = parseKeyScript(text.text);
     } catch (const KeyScriptError& e) {
         std::fprintf(stderr, "quandometrix: %s: %s\n", options.keysFile.c_str(), e.what());
         return EXIT_USAGE;
@@ -144,7 +153,9 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
     return options;
 }
 
-int launch(const LaunchOptions& options) {
+namespace {
+
+int launchChecked(const LaunchOptions& options) {
     if (options.showHelp) {
         std::cout << "QUANDOMETRIX - design and analysis of reflecting telescopes\n" << launcherUsage();
         return 0;
@@ -159,4 +170,15 @@ int launch(const LaunchOptions& options) {
         return EXIT_USAGE;
     }
     return runInTerminal(options);
+}
+
+}  // namespace
+
+int launch(const LaunchOptions& options) {
+    const int status = launchChecked(options);
+    // Output that never arrived (a full disk, a closed pipe) is a failure too.
+    std::cout.flush();
+    const bool written = std::cout.good() && std::fflush(stdout) == 0 && !std::ferror(stdout) && std::fflush(stderr) == 0 &&
+                         !std::ferror(stderr);
+    return (written || status != 0) ? status : EXIT_OUTPUT_ERROR;
 }

@@ -1,5 +1,6 @@
 #include "platform/terminal/graphics_detection.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,13 +96,16 @@ GraphicsProtocol chooseProtocol(GraphicsProtocol requested, bool textOnly, const
 }
 
 PixelSize cellPixelSize(const TerminalReplies& replies, const TerminalSize& size) {
-    auto perCell = [&size](int width, int height) {
-        return PixelSize{width / size.columns, height / size.rows};
+    // A source counts only when it gives a believable size of at least one
+    // pixel a cell: a terminal's claim is no reason to allocate gigabytes.
+    const auto plausible = [&size](int width, int height) {
+        return width >= size.columns && height >= size.rows && width <= MAX_TERMINAL_PIXELS && height <= MAX_TERMINAL_PIXELS;
     };
-    if (replies.sixelGeometryWidth > 0 && replies.sixelGeometryHeight > 0)
-        return perCell(replies.sixelGeometryWidth, replies.sixelGeometryHeight);
-    if (size.pixelWidth > 0 && size.pixelHeight > 0) return perCell(size.pixelWidth, size.pixelHeight);
-    if (replies.windowPixelWidth > 0 && replies.windowPixelHeight > 0)
-        return perCell(replies.windowPixelWidth, replies.windowPixelHeight);
+    for (const auto& [width, height] : {std::pair{replies.sixelGeometryWidth, replies.sixelGeometryHeight},
+                                        std::pair{size.pixelWidth, size.pixelHeight},
+                                        std::pair{replies.windowPixelWidth, replies.windowPixelHeight}}) {
+        if (size.columns > 0 && size.rows > 0 && plausible(width, height))
+            return PixelSize{width / size.columns, height / size.rows};
+    }
     return {};
 }

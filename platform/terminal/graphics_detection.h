@@ -37,7 +37,11 @@ struct PixelSize {
     int height = 0;
 };
 
+// The largest side in pixels believed of a terminal's text area.
+constexpr int MAX_TERMINAL_PIXELS = 16384;
+
 // The size in pixels of one character cell, from the most trusted source:
-// the sixel geometry, the terminal's window-size record, CSI 14 t. Zero when
-// none of them says.
+// the sixel geometry, the terminal's window-size record, CSI 14 t. A source
+// that claims more than MAX_TERMINAL_PIXELS on a side, or less than a pixel
+// a cell, is passed over. Zero when none of them says.
 PixelSize cellPixelSize(const TerminalReplies& replies, const TerminalSize& size);

@@ -21,9 +21,9 @@ constexpr auto FRAME_INTERVAL = std::chrono::milliseconds(16);  // about 60 fram
 constexpr int ESCAPE_TIMEOUT_MS = 50;  // a lone Escape, not the start of a sequence
 constexpr int DETECTION_TIMEOUT_MS = 250;
 
-// Alternate screen, meta sends Escape (saved first), auto-wrap off.
-constexpr std::string_view SETUP = "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?25l\x1b[2J";
-constexpr std::string_view UNDO = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[?1036r";
+// Alternate screen, meta sends Escape (saved first), auto-wrap off, bracketed paste.
+constexpr std::string_view SETUP = "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[2J";
+constexpr std::string_view UNDO = "\x1b[0m\x1b[?2004l\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[?1036r";
 
 bool environmentHas(const char* name) {
     const char* value = std::getenv(name);
@@ -47,7 +47,10 @@ struct TerminalBackend::State {
 
     void detectGraphics(GraphicsProtocol requested);
     void present();
-    std::optional<Key> readKey(int timeoutMs);
+    std::optional<Key> readKey(int timeoutMs, bool pasteAccepted);
+    std::optional<Key> decodedKey(bool settle, bool pasteAccepted);
+    void noteResizeAndResume();
+    Key waitForKey(bool pasteAccepted);
     void endIfSignalled() const;
     bool needsFrame() const { return display.revision() != shownRevision || resizePending; }
 
@@ -74,7 +77,8 @@ void TerminalBackend::State::detectGraphics(GraphicsProtocol requested) {
         device.write(detectionQueries());
         std::string bytes;
         const auto deadline = Clock::now() + std::chrono::milliseconds(DETECTION_TIMEOUT_MS);
-        while (!replies.deviceAttributes) {
+        constexpr size_t MOST_REPLY_BYTES = 65536;  // a terminal that floods is not waited for
+        while (!replies.deviceAttributes && bytes.size() < MOST_REPLY_BYTES) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) break;
             bytes += device.read(static_cast<int>(left));
@@ -94,10 +98,9 @@ void TerminalBackend::State::detectGraphics(GraphicsProtocol requested) {
     }
     images.emplace(protocol, cell.width, cell.height);
     if (protocol == GraphicsProtocol::Sixel) {
-        device.write("\x1b[?80h");
-        device.prependUndo("\x1b[?80l");
+        device.addMode("\x1b[?80h", "\x1b[?80l");
     } else {
-        device.prependUndo(kittyDeleteAll());
+        device.addMode("", kittyDeleteAll());
     }
 }
 
@@ -137,17 +140,43 @@ void TerminalBackend::State::endIfSignalled() const {
     if (const int signal = device.endingSignal(); signal != 0) throw SessionEnded{128 + signal};
 }
 
-std::optional<Key> TerminalBackend::State::readKey(int timeoutMs) {
-    if (const auto key = decoder.next(false)) return key;
+void TerminalBackend::State::noteResizeAndResume() {
+    if (device.takeResize()) resizePending = true;
+    if (device.takeResume()) {
+        // Back from a suspend: the terminal shows nothing of ours and its pen
+        // and cursor are reset, so everything is drawn afresh.
+        resizePending = true;
+        writer = FrameWriter();
+    }
+}
+
+// The next decoded key; pasted text is skipped unless a typed line takes it.
+std::optional<Key> TerminalBackend::State::decodedKey(bool settle, bool pasteAccepted) {
+    while (const auto key = decoder.next(settle))
+        if (pasteAccepted || !decoder.pasted()) return key;
+    return std::nullopt;
+}
+
+std::optional<Key> TerminalBackend::State::readKey(int timeoutMs, bool pasteAccepted) {
+    if (const auto key = decodedKey(false, pasteAccepted)) return key;
     decoder.feed(device.read(timeoutMs));
     for (;;) {
-        if (device.takeResize()) resizePending = true;
-        if (const auto key = decoder.next(false)) return key;
+        noteResizeAndResume();
+        if (const auto key = decodedKey(false, pasteAccepted)) return key;
         if (!decoder.hasPending()) return std::nullopt;
         // The start of a sequence: wait briefly for the rest of it.
         const std::string more = device.read(ESCAPE_TIMEOUT_MS);
-        if (more.empty()) return decoder.next(true);
+        if (more.empty()) return decodedKey(true, pasteAccepted);
         decoder.feed(more);
+    }
+}
+
+Key TerminalBackend::State::waitForKey(bool pasteAccepted) {
+    for (;;) {
+        endIfSignalled();
+        noteResizeAndResume();
+        if (needsFrame()) present();
+        if (const auto key = readKey(-1, pasteAccepted)) return *key;
     }
 }
 
@@ -167,21 +196,15 @@ GraphicsProtocol TerminalBackend::graphicsProtocol() const { return state_->prot
 std::optional<Key> TerminalBackend::pollKey() {
     State& s = *state_;
     s.endIfSignalled();
-    if (s.device.takeResize()) s.resizePending = true;
+    s.noteResizeAndResume();
     if (s.needsFrame() && Clock::now() - s.lastFrame >= FRAME_INTERVAL) s.present();
-    const auto key = s.readKey(0);
+    const auto key = s.readKey(0, false);
     s.endIfSignalled();
     return key;
 }
 
-Key TerminalBackend::waitKey() {
-    State& s = *state_;
-    for (;;) {
-        s.endIfSignalled();
-        if (s.device.takeResize()) s.resizePending = true;
-        if (s.needsFrame()) s.present();
-        if (const auto key = s.readKey(-1)) return *key;
-    }
-}
+Key TerminalBackend::waitKey() { return state_->waitForKey(false); }
+
+Key TerminalBackend::waitLineKey() { return state_->waitForKey(true); }
 
 void TerminalBackend::beep() { state_->device.write("\a"); }
