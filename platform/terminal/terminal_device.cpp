@@ -131,8 +131,6 @@ extern "C" void onResize(int) {
     errno = savedErrno;
 }
 
-extern "C" void onSuspend(int);
-
 // Ctrl+Z or a SIGTSTP from outside: the terminal goes back to the shell, the
 // process stops, and it goes on here after SIGCONT (whose handler takes the
 // terminal again).
@@ -146,6 +144,11 @@ extern "C" void onSuspend(int) {
     sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
     raise(SIGTSTP);
     install(SIGTSTP, onSuspend, nullptr);
+    // The system does not stop a process group that no shell controls; then
+    // no SIGCONT follows, and the session goes on here.
+    takeTerminalAgain();
+    context.resumed = 1;
+    wake();
     errno = savedErrno;
 }
 

@@ -67,7 +67,7 @@ protected:
 
     void start(const std::string& options = "") {
         const std::string d = dir_.string();
-        const std::string script = "trap true INT; cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " +
+        const std::string script = "trap true INT; trap '' TSTP; ulimit -c 0; cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " +
                                    std::string(QUANDOMETRIX_BINARY) + " " + options + "'; echo $? > code; stty -g > after; mv code status; sleep 60";
         runCommand(tmux("new-session -d -s main -x 80 -y 25 " + quoted(script)));
         waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen");
@@ -221,7 +221,10 @@ TEST_P(TmuxSignal, GivesTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndingSignals, TmuxSignal,
-                         ::testing::Values(std::pair{"TERM", 15}, std::pair{"HUP", 1}, std::pair{"INT", 2}),
+                         ::testing::Values(std::pair{"TERM", 15}, std::pair{"HUP", 1}, std::pair{"INT", 2},
+                                           // fatal signals: the terminal first, then the default course
+                                           std::pair{"SEGV", 11}, std::pair{"ABRT", 6}, std::pair{"BUS", 7},
+                                           std::pair{"FPE", 8}, std::pair{"QUIT", 3}),
                          [](const auto& param) { return std::string(param.param.first); });
 
 TEST_F(TmuxSession, CtrlCEndsTheSessionCleanly) {
@@ -239,5 +242,83 @@ TEST_F(TmuxSession, SmallTerminalGetsANoticeUntilResized) {
     runCommand(tmux("resize-window -t main -x 90 -y 30"));
     waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen again");
 }
+
+// A paste at the menu bar runs nothing; at a line input it is typed, without
+// its line break.
+TEST_F(TmuxSession, PasteTypesIntoALineOnly) {
+    start();
+    runCommand(tmux("set-buffer -b clip 'qy'"));
+    runCommand(tmux("paste-buffer -p -b clip -t main"));
+    keys("F10");
+    waitFor([&] { return screenText().find("Enter new path to files >") != std::string::npos; }, "the path prompt");
+    runCommand(tmux("set-buffer -b clip " + quoted("pasted/dir\n")));
+    runCommand(tmux("paste-buffer -p -b clip -t main"));
+    waitFor([&] { return screen().rowText(23).find("Enter new path to files > pasted/dir") != std::string::npos; },
+            "the pasted path in the line");
+    EXPECT_FALSE(exited()) << "the paste at the menu bar ran Quit";
+    keys("Enter");
+    waitFor([&] { return screen().rowText(23).find("Load  New") != std::string::npos; }, "the text bar");
+    keys("F10");
+    waitFor([&] { return screenText().find("Present file path is > pasted/dir") != std::string::npos; },
+            "the pasted path as the prefix, ended by the typed Return only");
+}
+
+TEST_F(TmuxSession, NarrowTerminalWrapsTheNotice) {
+    start();
+    runCommand(tmux("resize-window -t main -x 20 -y 12"));
+    waitFor([&] { return screenText().find("Please make it") != std::string::npos; }, "the wrapped notice");
+    const std::string text = screenText();
+    for (const char* part : {"The terminal is too", "small for", "It needs 80 columns", "and 25 rows, this", "one has 20 and 12."})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+// Job control as a user has it: an interactive shell runs the program, Ctrl+Z
+// or SIGTSTP stops it with the terminal given back, fg brings it back raw,
+// on the alternate screen and drawn as it was.
+class TmuxSuspend : public TmuxSession, public ::testing::WithParamInterface<bool> {
+protected:
+    void startUnderShell() {
+        const std::string d = dir_.string();
+        runCommand(tmux("new-session -d -s main -x 80 -y 25 " + quoted("env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' bash --norc --noprofile -i")));
+        type("cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " + std::string(QUANDOMETRIX_BINARY) + "'");
+        waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen");
+    }
+    // A command line typed at the shell.
+    void type(const std::string& line) {
+        runCommand(tmux("send-keys -t main -l " + quoted(line)));
+        keys("Enter");
+    }
+};
+
+TEST_P(TmuxSuspend, GivesTheTerminalBackAndResumesAsItWas) {
+    startUnderShell();
+    keys("F10");  // a screen that is not the start-up one, to be drawn again
+    waitFor([&] { return screenText().find("Enter new path to files >") != std::string::npos; }, "the path prompt");
+    keys("-l abc");
+    waitFor([&] { return screenText().find("files > abc") != std::string::npos; }, "the typed text");
+    if (GetParam()) {
+        keys("C-z");
+    } else {
+        runCommand("kill -TSTP " + readFile(dir_ / "pid"));
+    }
+    waitFor([&] { return screenText().find("Stopped") != std::string::npos; }, "the shell's report of the stopped job");
+    EXPECT_EQ(paneState("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1\n") << "alternate screen, cursor, auto-wrap";
+
+    // The status and settings once the resumed program has ended.
+    type("fg; echo $? > code; stty -g > after; mv code status");
+    waitFor([&] { return screenText().find("files > abc") != std::string::npos; }, "the path prompt drawn again");
+    EXPECT_EQ(paneState("#{alternate_on}"), "1\n");
+    keys("-l d");  // one key, no Return: raw mode again
+    waitFor([&] { return screenText().find("files > abcd") != std::string::npos; }, "a key without Return");
+    keys("Enter q");
+    waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
+    keys("y");
+    waitFor([&] { return exited(); }, "the program to end");
+    EXPECT_EQ(exitStatus(), 0);
+    expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(CtrlZAndSigtstp, TmuxSuspend, ::testing::Bool(),
+                         [](const auto& param) { return std::string(param.param ? "CtrlZ" : "SIGTSTP"); });
 
 }  // namespace
