@@ -1,5 +1,6 @@
 #include "platform/terminal/graphics_detection.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,11 @@ std::string detectionQueries() {
 }
 
 void extractReplies(std::string& bytes, TerminalReplies& replies) {
-    std::string kept;
-    size_t i = 0;
+    // Bytes taken for keys by an earlier call are not scanned again: with
+    // what came since they could look like the start of a reply.
+    const size_t scanned = std::min(replies.keysKept, bytes.size());
+    std::string kept = bytes.substr(0, scanned);
+    size_t i = scanned;
     while (i < bytes.size()) {
         if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) {
             if (bytes[i] == '\x1b') break;  // maybe the start of a reply still on its way
@@ -79,6 +83,7 @@ void extractReplies(std::string& bytes, TerminalReplies& replies) {
             i = j + 1;
         }
     }
+    replies.keysKept = kept.size();
     kept.append(bytes, i, std::string::npos);
     bytes = std::move(kept);
 }

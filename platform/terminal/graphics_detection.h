@@ -14,6 +14,7 @@ struct TerminalReplies {
     int sixelGeometryHeight = 0;
     int windowPixelWidth = 0;  // CSI 14 t: the text area in pixels
     int windowPixelHeight = 0;
+    size_t keysKept = 0;  // leading bytes that extractReplies has left for the keys
 };
 
 // The queries sent at start-up: the kitty graphics query, the sixel geometry,
@@ -23,6 +24,8 @@ std::string detectionQueries();
 
 // Takes the replies to the queries out of bytes read from the terminal and
 // leaves the rest (keys typed meanwhile, or an incomplete reply) in place.
+// Called again with more bytes appended, it goes on where it stopped, so
+// that one read or many find the same replies.
 void extractReplies(std::string& bytes, TerminalReplies& replies);
 
 // Inside tmux or screen, or on the Linux console: no image protocol gets

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,8 @@ struct HostileFile {
     std::function<void(const std::string& path)> make;  // makes DIR/x.qd
     std::string message;
 };
+void PrintTo(const HostileFile& c, std::ostream* os) { *os << c.what; }
+
 
 class HostileLoad : public testing::TestWithParam<HostileFile> {
 protected:

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "platform/terminal/bitmap_scaling.h"
@@ -268,6 +269,8 @@ struct LyingTerminal {
     const char* graphics;
     std::string answers;
 };
+void PrintTo(const LyingTerminal& c, std::ostream* os) { *os << c.what; }
+
 
 class TerminalReplies : public testing::TestWithParam<LyingTerminal> {};
 

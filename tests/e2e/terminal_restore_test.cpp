@@ -16,6 +16,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "platform/pc_display.h"
@@ -28,6 +29,8 @@ struct SuddenEnd {
     void (*end)();
     const char* report;  // what the standard library prints after the terminal is given back; nullptr for none
 };
+void PrintTo(const SuddenEnd& c, std::ostream* os) { *os << c.what; }
+
 
 // Out of memory where nothing catches it (the test framework would catch it
 // in the test's own body).
