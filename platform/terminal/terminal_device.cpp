@@ -131,6 +131,13 @@ extern "C" void onResize(int) {
     errno = savedErrno;
 }
 
+// The terminal taken again after a stop, and the program told to redraw.
+void resume() {
+    takeTerminalAgain();
+    context.resumed = 1;
+    wake();
+}
+
 // Ctrl+Z or a SIGTSTP from outside: the terminal goes back to the shell, the
 // process stops, and it goes on here after SIGCONT (whose handler takes the
 // terminal again).
@@ -146,17 +153,13 @@ extern "C" void onSuspend(int) {
     install(SIGTSTP, onSuspend, nullptr);
     // The system does not stop a process group that no shell controls; then
     // no SIGCONT follows, and the session goes on here.
-    takeTerminalAgain();
-    context.resumed = 1;
-    wake();
+    resume();
     errno = savedErrno;
 }
 
 extern "C" void onContinue(int) {
     const int savedErrno = errno;
-    takeTerminalAgain();
-    context.resumed = 1;
-    wake();
+    resume();
     errno = savedErrno;
 }
 

@@ -103,6 +103,16 @@ protected:
         EXPECT_EQ(paneState("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1\n") << "alternate screen, cursor, auto-wrap";
     }
 
+    // Quit and its confirmation: status 0 and the terminal as it was.
+    void quitAndExpectTheTerminalBack(const char* yes = "y") {
+        keys("q");
+        waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
+        keys(yes);
+        waitFor([&] { return exited(); }, "the program to end");
+        EXPECT_EQ(exitStatus(), 0);
+        expectTerminalGivenBack();
+    }
+
     // Black on grey from `column` for `length` cells of row 23, as the highlighted item.
     static bool highlighted(const AnsiScreen& s, int column, int length) {
         for (int c = column; c < column + length; ++c)
@@ -151,12 +161,7 @@ TEST_F(TmuxSession, AltPShowsThePlotAsMosaicWithTheGraphicsBar) {
     EXPECT_EQ(s.at(1, 1).ch, U'┌') << s.text();
     EXPECT_EQ(s.at(23, 80).ch, U'┘') << s.text();
     EXPECT_NE(s.rowText(25).find("\u2192Load\u2190 New  Enter"), std::string::npos) << s.text();
-    keys("q");
-    waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
-    keys("y");
-    waitFor([&] { return exited(); }, "the program to end");
-    EXPECT_EQ(exitStatus(), 0);
-    expectTerminalGivenBack();
+    quitAndExpectTheTerminalBack();
 }
 
 // Lit braille dots in rows 2..22, inside the plot frame.
@@ -200,12 +205,7 @@ TEST_F(TmuxSession, QuitGivesTheTerminalBack) {
     waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
     keys("n");
     waitFor([&] { return highlighted(screen(), 73, 4); }, "Quit highlighted after declining");
-    keys("q");
-    waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
-    keys("Y");
-    waitFor([&] { return exited(); }, "the program to end");
-    EXPECT_EQ(exitStatus(), 0);
-    expectTerminalGivenBack();
+    quitAndExpectTheTerminalBack("Y");
 }
 
 class TmuxSignal : public TmuxSession, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
@@ -310,12 +310,8 @@ TEST_P(TmuxSuspend, GivesTheTerminalBackAndResumesAsItWas) {
     EXPECT_EQ(paneState("#{alternate_on}"), "1\n");
     keys("-l d");  // one key, no Return: raw mode again
     waitFor([&] { return screenText().find("files > abcd") != std::string::npos; }, "a key without Return");
-    keys("Enter q");
-    waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
-    keys("y");
-    waitFor([&] { return exited(); }, "the program to end");
-    EXPECT_EQ(exitStatus(), 0);
-    expectTerminalGivenBack();
+    keys("Enter");
+    quitAndExpectTheTerminalBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(CtrlZAndSigtstp, TmuxSuspend, ::testing::Bool(),
