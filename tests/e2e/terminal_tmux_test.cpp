@@ -263,6 +263,20 @@ TEST_F(TmuxSession, PasteTypesIntoALineOnly) {
             "the pasted path as the prefix, ended by the typed Return only");
 }
 
+// Accented letters typed on a UTF-8 terminal are those letters in the line,
+// not Alt keys, and Alt+P keeps its meaning.
+TEST_F(TmuxSession, AccentedLettersAreTypedAsThemselves) {
+    start();
+    keys("F10");
+    waitFor([&] { return screenText().find("Enter new path to files >") != std::string::npos; }, "the path prompt");
+    keys("-l " + quoted("M\u00fcller-\u00e9\u00f1/"));
+    keys("Enter F10");
+    waitFor([&] { return screenText().find("Present file path is > M\u00fcller-\u00e9\u00f1/") != std::string::npos; },
+            "the accented prefix");
+    keys("Enter M-p");
+    waitFor([&] { return screenText().find("\u2192Load\u2190") != std::string::npos; }, "the graphics bar after Alt+P");
+}
+
 TEST_F(TmuxSession, NarrowTerminalWrapsTheNotice) {
     start();
     runCommand(tmux("resize-window -t main -x 20 -y 12"));
