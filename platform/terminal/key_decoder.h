@@ -30,6 +30,10 @@ public:
 
     // The key next() gave last came from a paste.
     bool pasted() const { return lastPasted_; }
+    // Inside a paste, whose end has not come yet.
+    bool pasting() const { return pasting_; }
+    // Takes what follows as typed again: for a paste whose end never comes.
+    void endPaste() { pasting_ = false; }
 
 private:
     std::string pending_;

@@ -20,6 +20,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto FRAME_INTERVAL = std::chrono::milliseconds(16);  // about 60 frames a second
 constexpr int ESCAPE_TIMEOUT_MS = 50;  // a lone Escape, not the start of a sequence
 constexpr int DETECTION_TIMEOUT_MS = 250;
+// A paste comes in one burst; one whose end has not come after this long
+// of silence was cut off, and what follows is typed.
+constexpr int PASTE_QUIET_MS = 1000;
 
 // Alternate screen, meta sends Escape (saved first), auto-wrap off, bracketed paste.
 constexpr std::string_view SETUP = "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[2J";
@@ -65,6 +68,7 @@ struct TerminalBackend::State {
     uint64_t shownRevision = ~uint64_t{0};
     bool resizePending = false;
     Clock::time_point lastFrame{};
+    Clock::time_point lastInput{};
 };
 
 void TerminalBackend::State::detectGraphics(GraphicsProtocol requested) {
@@ -159,7 +163,15 @@ std::optional<Key> TerminalBackend::State::decodedKey(bool settle, bool pasteAcc
 
 std::optional<Key> TerminalBackend::State::readKey(int timeoutMs, bool pasteAccepted) {
     if (const auto key = decodedKey(false, pasteAccepted)) return key;
-    decoder.feed(device.read(timeoutMs));
+    const bool pasting = decoder.pasting();
+    const std::string bytes = device.read(pasting && (timeoutMs < 0 || timeoutMs > PASTE_QUIET_MS) ? PASTE_QUIET_MS : timeoutMs);
+    const auto now = Clock::now();
+    if (!bytes.empty()) {
+        lastInput = now;
+    } else if (pasting && now - lastInput >= std::chrono::milliseconds(PASTE_QUIET_MS)) {
+        decoder.endPaste();
+    }
+    decoder.feed(bytes);
     for (;;) {
         noteResizeAndResume();
         if (const auto key = decodedKey(false, pasteAccepted)) return key;

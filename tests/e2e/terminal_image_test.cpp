@@ -20,6 +20,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/terminal/bitmap_scaling.h"
 #include "tests/support/scripted_session.h"
@@ -315,6 +316,23 @@ TEST(TerminalReplies, LateRepliesAreNoKeys) {
     terminal.type("q");
     ASSERT_TRUE(terminal.readUntil("Confirm exit to DOS (Y/N)", from)) << terminal.output().substr(from);
     EXPECT_EQ(terminal.output().find("How many surfaces", from), std::string::npos);
+    terminal.type("y");
+    EXPECT_EQ(terminal.waitForExit(), 0);
+}
+
+// A paste whose end never comes (the terminal cut off in the middle) does
+// not leave the menu bar deaf: after a second of silence keys are typed again.
+TEST(TerminalReplies, PasteWithoutItsEndEndsWhenTheTerminalGoesQuiet) {
+    PtyTerminal terminal("auto", "\x1b[?62c");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
+    terminal.type("\x1b[200~qy");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    terminal.readUntilQuiet();
+    EXPECT_EQ(terminal.output().find("Confirm exit"), std::string::npos) << "the paste ran Quit";
+    const size_t from = terminal.output().size();
+    terminal.type("q");
+    ASSERT_TRUE(terminal.readUntil("Confirm exit to DOS (Y/N)", from)) << terminal.output().substr(from);
     terminal.type("y");
     EXPECT_EQ(terminal.waitForExit(), 0);
 }

@@ -146,6 +146,18 @@ TEST(KeyDecoder, PastedTextIsMarkedAndHoldsNoControls) {
     EXPECT_EQ(keys, expected);
 }
 
+TEST(KeyDecoder, PasteWithoutItsEndCanBeEnded) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b[200~ab");
+    EXPECT_EQ(decoder.next(false), ch('a'));
+    EXPECT_TRUE(decoder.pasting());
+    EXPECT_EQ(decoder.next(false), ch('b'));
+    decoder.endPaste();
+    decoder.feed("q");
+    EXPECT_EQ(decoder.next(false), ch('q'));
+    EXPECT_FALSE(decoder.pasted());
+}
+
 TEST(KeyDecoder, LongPasteDecodesInLinearTime) {
     KeyDecoder decoder;
     decoder.feed("\x1b[200~");
