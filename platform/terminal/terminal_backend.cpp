@@ -55,7 +55,9 @@ struct TerminalBackend::State {
     void noteResizeAndResume();
     Key waitForKey(bool pasteAccepted);
     void endIfSignalled() const;
-    bool needsFrame() const { return display.revision() != shownRevision || resizePending; }
+    // Nothing is drawn while the terminal is given back (a session resumed in
+    // the background): the frame waits for the terminal to be taken again.
+    bool needsFrame() const { return device.holdsTerminal() && (display.revision() != shownRevision || resizePending); }
 
     const PcDisplay& display;
     TerminalDevice device;

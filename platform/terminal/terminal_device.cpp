@@ -365,4 +365,6 @@ bool TerminalDevice::takeResume() {
     return true;
 }
 
+bool TerminalDevice::holdsTerminal() const { return context.active && !context.givenBack; }
+
 int TerminalDevice::endingSignal() const { return context.endingSignal; }

@@ -48,6 +48,8 @@ public:
     bool takeResize();
     // True once after each SIGCONT: the terminal was cleared and shows nothing of the program.
     bool takeResume();
+    // The terminal is in the program's hands: raw and set up, not given back.
+    bool holdsTerminal() const;
     // The ending signal received (SIGINT, SIGTERM, SIGHUP, or SIGHUP for a
     // hung-up terminal), 0 when none.
     int endingSignal() const;

@@ -289,7 +289,7 @@ TEST_F(TmuxSession, NarrowTerminalWrapsTheNotice) {
 // Job control as a user has it: an interactive shell runs the program, Ctrl+Z
 // or SIGTSTP stops it with the terminal given back, fg brings it back raw,
 // on the alternate screen and drawn as it was.
-class TmuxSuspend : public TmuxSession, public ::testing::WithParamInterface<bool> {
+class TmuxShell : public TmuxSession {
 protected:
     void startUnderShell() {
         const std::string d = dir_.string();
@@ -303,6 +303,8 @@ protected:
         keys("Enter");
     }
 };
+
+class TmuxSuspend : public TmuxShell, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TmuxSuspend, GivesTheTerminalBackAndResumesAsItWas) {
     startUnderShell();
@@ -330,5 +332,20 @@ TEST_P(TmuxSuspend, GivesTheTerminalBackAndResumesAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(CtrlZAndSigtstp, TmuxSuspend, ::testing::Bool(),
                          [](const auto& param) { return std::string(param.param ? "CtrlZ" : "SIGTSTP"); });
+
+// Sent on in the background, the program draws nothing over the shell; fg
+// brings it back drawn.
+TEST_F(TmuxShell, ResumedInTheBackgroundDrawsNothingUntilFg) {
+    startUnderShell();
+    keys("C-z");
+    waitFor([&] { return screenText().find("Stopped") != std::string::npos; }, "the stopped job");
+    type("bg");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(screenText().find("COMMAND SUMMARY"), std::string::npos) << screenText();
+    EXPECT_EQ(paneState("#{alternate_on}"), "0\n");
+    type("fg; echo $? > code; stty -g > after; mv code status");
+    waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen again");
+    quitAndExpectTheTerminalBack();
+}
 
 }  // namespace
