@@ -59,15 +59,7 @@ int runOnBackEnd(DisplayAdapter adapter, MakeBackEnd makeBackEnd) {
     }
     state->platform = backEnd.get();
     std::optional<FatalRuntimeError> fatal;
-    int status = 0;
-    try {
-        status = runSession(*state, fatal);
-    } catch (const std::exception& e) {
-        // Out of memory or another failure that no command handles.
-        backEnd.reset();
-        std::fprintf(stderr, "quandometrix: ended by an unexpected error (%s); the design in memory was not saved\n", e.what());
-        return EXIT_FATAL;
-    }
+    const int status = runSession(*state, fatal);
     backEnd.reset();
     if (fatal) reportFatal(*fatal);
     return status;
@@ -175,7 +167,14 @@ int launchChecked(const LaunchOptions& options) {
 }  // namespace
 
 int launch(const LaunchOptions& options) {
-    const int status = launchChecked(options);
+    int status = EXIT_FATAL;
+    try {
+        status = launchChecked(options);
+    } catch (const std::exception& e) {
+        // Out of memory or another failure that no command handles; the
+        // unwinding has given the terminal back by now.
+        std::fprintf(stderr, "quandometrix: ended by an unexpected error (%s); the design in memory was not saved\n", e.what());
+    }
     // Output that never arrived (a full disk, a closed pipe) is a failure too.
     std::cout.flush();
     const bool written = std::cout.good() && std::fflush(stdout) == 0 && !std::ferror(stdout) && std::fflush(stderr) == 0 &&

@@ -24,6 +24,14 @@
 #include "tests/support/scripted_session.h"
 #include "tests/support/temporary_directory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QMX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QMX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,10 +63,14 @@ struct ChildRun {
 };
 
 // The program with these options, its standard error kept; killed when it
-// runs past the time bound.
-ChildRun runProgram(const std::vector<std::string>& options, const std::string& errorsPath) {
+// runs past the time bound. A non-zero addressSpace limits its memory.
+ChildRun runProgram(const std::vector<std::string>& options, const std::string& errorsPath, rlim_t addressSpace = 0) {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (addressSpace != 0) {
+            const rlimit limit{addressSpace, addressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         const int fd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, 2);
         std::vector<char*> argv{const_cast<char*>(QUANDOMETRIX_BINARY)};
@@ -158,6 +170,22 @@ TEST(HostileKeyScript, EndlessScriptIsRefusedWithinBounds) {
     EXPECT_EQ(run.status, 2);
     EXPECT_LT(run.peakKb, MEMORY_BOUND_KB);
     EXPECT_EQ(run.errors, "quandometrix: key script /dev/zero is larger than 1 MiB\n");
+}
+
+// Out of memory where no command expects it: the report names it and the
+// status is that of a fatal error. (The sanitizers need more address space
+// than any limit that would show it.)
+TEST(HostileKeyScript, OutOfMemoryEndsWithAReport) {
+#ifdef QMX_ADDRESS_SANITIZER
+    GTEST_SKIP() << "an address-space limit does not work under AddressSanitizer";
+#endif
+    TemporaryDirectory directory("hostile");
+    const std::string script = directory.prefix() + "keys.txt";
+    std::ofstream(script) << std::string(1000000, 'x');  // a million keys need more than the limit
+    const ChildRun run = runProgram({"--keys=" + script}, directory.prefix() + "errors.txt", rlim_t{32} << 20);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.errors, "quandometrix: ended by an unexpected error (std::bad_alloc); the design in memory was not saved\n");
 }
 
 TEST(OutputErrors, HelpAndVersionIntoAFullDiskFail) {
