@@ -25,8 +25,7 @@ std::string pathOnDisk(const ProgramState& state, const std::string& name) {
 // A refused file operation: the beep and one line under the question.
 void reportFileFailure(ProgramState& state, const char* message) {
     state.platform->beep();
-    clearRow(state, 24);
-    state.display.print(message);
+    showNotice(state, message);
 }
 
 // The text of one listed entry: the base name left-aligned in 8 columns and,
