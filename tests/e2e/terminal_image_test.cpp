@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/terminal/bitmap_scaling.h"
 #include "tests/support/png_bitmap.h"
@@ -34,11 +37,13 @@ constexpr int CELL_HEIGHT = 13;
 const std::string NEW_DESIGN_SCRIPT = "N2<Enter>96<Enter>1<Enter><Enter><Enter><Enter>3<Enter>48.002<Enter>.25<Enter>6<Enter>";
 const std::string NEW_DESIGN_KEYS = "N2\r96\r1\r\r\r\r3\r48.002\r.25\r6\r";
 
-// The program on the slave side of a pseudo-terminal of 80x25 cells of 6x13 pixels.
+// The program on the slave side of a pseudo-terminal of 80x25 cells of 6x13
+// pixels, or of a size in pixels it does not tell.
 class PtyTerminal {
 public:
-    PtyTerminal(const std::string& graphics, std::string answers) : answers_(std::move(answers)) {
-        winsize size{25, 80, 80 * CELL_WIDTH, 25 * CELL_HEIGHT};
+    PtyTerminal(const std::string& graphics, std::string answers, bool tellsPixels = true) : answers_(std::move(answers)) {
+        winsize size{25, 80, static_cast<unsigned short>(tellsPixels ? 80 * CELL_WIDTH : 0),
+                     static_cast<unsigned short>(tellsPixels ? 25 * CELL_HEIGHT : 0)};
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             setenv("TERM", "xterm-256color", 1);
@@ -239,6 +244,81 @@ TEST(TerminalImages, KittyImageOfAFinishedPlotIsTheScriptedPicture) {
     EXPECT_EQ(differingPixels(shown, expected), 0);
     EXPECT_NE(out.find("Confirm exit to DOS (Y/N)", at), std::string::npos) << "the Quit question does not go as text";
     EXPECT_NE(out.find("\x1b_Ga=d,d=A,q=2\x1b\\", out.rfind("a=T,f=100,")), std::string::npos) << "images not removed on exit";
+}
+
+// Terminals that lie in their replies: sizes beyond belief, numbers that do
+// not parse, a cell of no pixels. The program passes over them, plots, and
+// ends with its peak memory far below what the claims would cost.
+struct LyingTerminal {
+    const char* what;
+    const char* graphics;
+    std::string answers;
+};
+void PrintTo(const LyingTerminal& c, std::ostream* os) { *os << c.what; }
+
+
+class TerminalReplies : public testing::TestWithParam<LyingTerminal> {};
+
+TEST_P(TerminalReplies, LiesAreIgnoredWithinBounds) {
+    const LyingTerminal& c = GetParam();
+    PtyTerminal terminal(c.graphics, c.answers, false);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY")) << c.what;
+    terminal.type(NEW_DESIGN_KEYS);
+    terminal.readUntilQuiet();
+    const size_t before = terminal.output().size();
+    terminal.type("P");
+    terminal.readUntilQuiet();
+    EXPECT_GT(terminal.output().size(), before + 1000) << c.what << ": no plot was drawn";
+    terminal.type("qy");
+    EXPECT_EQ(terminal.waitForExit(), 0) << c.what;
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 400L * 1024) << c.what << ": peak memory in kilobytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lies, TerminalReplies,
+    testing::Values(LyingTerminal{"HugePixelSizes", "auto", "\x1b[?2;0;65535;65535S\x1b[4;65535;65535t\x1b[?62;4c"},
+                    LyingTerminal{"HugePixelSizesForcedSixel", "sixel", "\x1b[?2;0;65535;65535S\x1b[4;65535;65535t\x1b[?62;4c"},
+                    LyingTerminal{"MalformedSixelGeometry", "auto", "\x1b[?2;0;;S\x1b[?2;0;99999999999;-5S\x1b[?2;0;480S\x1b[?62;4c"},
+                    LyingTerminal{"CellsOfNoPixels", "sixel", "\x1b[?2;0;1;1S\x1b[4;0;0t\x1b[?62;4c"},
+                    LyingTerminal{"KittyThatLies", "auto", "\x1b_Gi=31;OK\x1b\\\x1b[4;99999;1t\x1b[?62c"}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+// Replies that come after the wait for them, and strings no query asked for,
+// are no keys: the kitty error text would start New ("N") and 'q' would
+// then go into its line instead of asking to quit.
+TEST(TerminalReplies, LateRepliesAreNoKeys) {
+    PtyTerminal terminal("auto", "\x1b[?62c");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
+    terminal.readUntilQuiet();
+    terminal.type("\x1b_Gi=31;ENOENT:No such image\x1b\\\x1b[?2;0;480;325S\x1b[4;325;480t\x1b[?62;4c"
+                  "\x1b]11;rgb:ffff/0000/0000\x1b\\\x1b]10;rgb:ffff/ffff/ffff\x07\x1b[12;40R");
+    const size_t from = terminal.output().size();
+    terminal.type("q");
+    ASSERT_TRUE(terminal.readUntil("Confirm exit to DOS (Y/N)", from)) << terminal.output().substr(from);
+    EXPECT_EQ(terminal.output().find("How many surfaces", from), std::string::npos);
+    terminal.type("y");
+    EXPECT_EQ(terminal.waitForExit(), 0);
+}
+
+// A paste whose end never comes (the terminal cut off in the middle) does
+// not leave the menu bar deaf: after a second of silence keys are typed again.
+TEST(TerminalReplies, PasteWithoutItsEndEndsWhenTheTerminalGoesQuiet) {
+    PtyTerminal terminal("auto", "\x1b[?62c");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
+    terminal.type("\x1b[200~qy");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    terminal.readUntilQuiet();
+    EXPECT_EQ(terminal.output().find("Confirm exit"), std::string::npos) << "the paste ran Quit";
+    const size_t from = terminal.output().size();
+    terminal.type("q");
+    ASSERT_TRUE(terminal.readUntil("Confirm exit to DOS (Y/N)", from)) << terminal.output().substr(from);
+    terminal.type("y");
+    EXPECT_EQ(terminal.waitForExit(), 0);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ protected:
 
     void start(const std::string& options = "") {
         const std::string d = dir_.string();
-        const std::string script = "trap true INT; cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " +
+        const std::string script = "trap true INT; trap '' TSTP; ulimit -c 0; cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " +
                                    std::string(QUANDOMETRIX_BINARY) + " " + options + "'; echo $? > code; stty -g > after; mv code status; sleep 60";
         commandOutput(tmux("new-session -d -s main -x 80 -y 25 " + quoted(script)));
         waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen");
@@ -81,6 +81,16 @@ protected:
     void expectTerminalGivenBack() {
         EXPECT_EQ(fileContents(dir_ / "before"), fileContents(dir_ / "after")) << "terminal settings differ after the program";
         EXPECT_EQ(paneState("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1\n") << "alternate screen, cursor, auto-wrap";
+    }
+
+    // Quit and its confirmation: status 0 and the terminal as it was.
+    void quitAndExpectTheTerminalBack(const char* yes = "y") {
+        keys("q");
+        waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
+        keys(yes);
+        waitFor([&] { return exited(); }, "the program to end");
+        EXPECT_EQ(exitStatus(), 0);
+        expectTerminalGivenBack();
     }
 
     // Black on grey from `column` for `length` cells of row 23, as the highlighted item.
@@ -131,12 +141,7 @@ TEST_F(TmuxSession, AltPShowsThePlotAsMosaicWithTheGraphicsBar) {
     EXPECT_EQ(s.at(1, 1).ch, U'┌') << s.text();
     EXPECT_EQ(s.at(23, 80).ch, U'┘') << s.text();
     EXPECT_NE(s.rowText(25).find("\u2192Load\u2190 New  Enter"), std::string::npos) << s.text();
-    keys("q");
-    waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
-    keys("y");
-    waitFor([&] { return exited(); }, "the program to end");
-    EXPECT_EQ(exitStatus(), 0);
-    expectTerminalGivenBack();
+    quitAndExpectTheTerminalBack();
 }
 
 // Lit braille dots in rows 2..22, inside the plot frame.
@@ -180,12 +185,7 @@ TEST_F(TmuxSession, QuitGivesTheTerminalBack) {
     waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
     keys("n");
     waitFor([&] { return highlighted(screen(), 73, 4); }, "Quit highlighted after declining");
-    keys("q");
-    waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
-    keys("Y");
-    waitFor([&] { return exited(); }, "the program to end");
-    EXPECT_EQ(exitStatus(), 0);
-    expectTerminalGivenBack();
+    quitAndExpectTheTerminalBack("Y");
 }
 
 class TmuxSignal : public TmuxSession, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
@@ -201,7 +201,10 @@ TEST_P(TmuxSignal, GivesTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndingSignals, TmuxSignal,
-                         ::testing::Values(std::pair{"TERM", 15}, std::pair{"HUP", 1}, std::pair{"INT", 2}),
+                         ::testing::Values(std::pair{"TERM", 15}, std::pair{"HUP", 1}, std::pair{"INT", 2},
+                                           // fatal signals: the terminal first, then the default course
+                                           std::pair{"SEGV", 11}, std::pair{"ABRT", 6}, std::pair{"BUS", 7},
+                                           std::pair{"FPE", 8}, std::pair{"QUIT", 3}),
                          [](const auto& param) { return std::string(param.param.first); });
 
 TEST_F(TmuxSession, CtrlCEndsTheSessionCleanly) {
@@ -218,6 +221,111 @@ TEST_F(TmuxSession, SmallTerminalGetsANoticeUntilResized) {
     waitFor([&] { return screenText().find("too small") != std::string::npos; }, "the notice");
     commandOutput(tmux("resize-window -t main -x 90 -y 30"));
     waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen again");
+}
+
+// A paste at the menu bar runs nothing; at a line input it is typed, without
+// its line break.
+TEST_F(TmuxSession, PasteTypesIntoALineOnly) {
+    start();
+    runCommand(tmux("set-buffer -b clip 'qy'"));
+    runCommand(tmux("paste-buffer -p -b clip -t main"));
+    keys("F10");
+    waitFor([&] { return screenText().find("Enter new path to files >") != std::string::npos; }, "the path prompt");
+    runCommand(tmux("set-buffer -b clip " + quoted("pasted/dir\n")));
+    runCommand(tmux("paste-buffer -p -b clip -t main"));
+    waitFor([&] { return screen().rowText(23).find("Enter new path to files > pasted/dir") != std::string::npos; },
+            "the pasted path in the line");
+    EXPECT_FALSE(exited()) << "the paste at the menu bar ran Quit";
+    keys("Enter");
+    waitFor([&] { return screen().rowText(23).find("Load  New") != std::string::npos; }, "the text bar");
+    keys("F10");
+    waitFor([&] { return screenText().find("Present file path is > pasted/dir") != std::string::npos; },
+            "the pasted path as the prefix, ended by the typed Return only");
+}
+
+// Accented letters typed on a UTF-8 terminal are those letters in the line,
+// not Alt keys, and Alt+P keeps its meaning.
+TEST_F(TmuxSession, AccentedLettersAreTypedAsThemselves) {
+    start();
+    keys("F10");
+    waitFor([&] { return screenText().find("Enter new path to files >") != std::string::npos; }, "the path prompt");
+    keys("-l " + quoted("M\u00fcller-\u00e9\u00f1/"));
+    keys("Enter F10");
+    waitFor([&] { return screenText().find("Present file path is > M\u00fcller-\u00e9\u00f1/") != std::string::npos; },
+            "the accented prefix");
+    keys("Enter M-p");
+    waitFor([&] { return screenText().find("\u2192Load\u2190") != std::string::npos; }, "the graphics bar after Alt+P");
+}
+
+TEST_F(TmuxSession, NarrowTerminalWrapsTheNotice) {
+    start();
+    runCommand(tmux("resize-window -t main -x 20 -y 12"));
+    waitFor([&] { return screenText().find("Please make it") != std::string::npos; }, "the wrapped notice");
+    const std::string text = screenText();
+    for (const char* part : {"The terminal is too", "small for", "It needs 80 columns", "and 25 rows, this", "one has 20 and 12."})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+// Job control as a user has it: an interactive shell runs the program, Ctrl+Z
+// or SIGTSTP stops it with the terminal given back, fg brings it back raw,
+// on the alternate screen and drawn as it was.
+class TmuxShell : public TmuxSession {
+protected:
+    void startUnderShell() {
+        const std::string d = dir_.string();
+        runCommand(tmux("new-session -d -s main -x 80 -y 25 " + quoted("env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' bash --norc --noprofile -i")));
+        type("cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " + std::string(QUANDOMETRIX_BINARY) + "'");
+        waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen");
+    }
+    // A command line typed at the shell.
+    void type(const std::string& line) {
+        runCommand(tmux("send-keys -t main -l " + quoted(line)));
+        keys("Enter");
+    }
+};
+
+class TmuxSuspend : public TmuxShell, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TmuxSuspend, GivesTheTerminalBackAndResumesAsItWas) {
+    startUnderShell();
+    keys("F10");  // a screen that is not the start-up one, to be drawn again
+    waitFor([&] { return screenText().find("Enter new path to files >") != std::string::npos; }, "the path prompt");
+    keys("-l abc");
+    waitFor([&] { return screenText().find("files > abc") != std::string::npos; }, "the typed text");
+    if (GetParam()) {
+        keys("C-z");
+    } else {
+        runCommand("kill -TSTP " + readFile(dir_ / "pid"));
+    }
+    waitFor([&] { return screenText().find("Stopped") != std::string::npos; }, "the shell's report of the stopped job");
+    EXPECT_EQ(paneState("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1\n") << "alternate screen, cursor, auto-wrap";
+
+    // The status and settings once the resumed program has ended.
+    type("fg; echo $? > code; stty -g > after; mv code status");
+    waitFor([&] { return screenText().find("files > abc") != std::string::npos; }, "the path prompt drawn again");
+    EXPECT_EQ(paneState("#{alternate_on}"), "1\n");
+    keys("-l d");  // one key, no Return: raw mode again
+    waitFor([&] { return screenText().find("files > abcd") != std::string::npos; }, "a key without Return");
+    keys("Enter");
+    quitAndExpectTheTerminalBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(CtrlZAndSigtstp, TmuxSuspend, ::testing::Bool(),
+                         [](const auto& param) { return std::string(param.param ? "CtrlZ" : "SIGTSTP"); });
+
+// Sent on in the background, the program draws nothing over the shell; fg
+// brings it back drawn.
+TEST_F(TmuxShell, ResumedInTheBackgroundDrawsNothingUntilFg) {
+    startUnderShell();
+    keys("C-z");
+    waitFor([&] { return screenText().find("Stopped") != std::string::npos; }, "the stopped job");
+    type("bg");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(screenText().find("COMMAND SUMMARY"), std::string::npos) << screenText();
+    EXPECT_EQ(paneState("#{alternate_on}"), "0\n");
+    type("fg; echo $? > code; stty -g > after; mv code status");
+    waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen again");
+    quitAndExpectTheTerminalBack();
 }
 
 }  // namespace
