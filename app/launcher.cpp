@@ -16,15 +16,6 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FATAL = 3;
 
-std::optional<DisplayAdapter> adapterNamed(const std::string& name) {
-    if (name == "ega") return DisplayAdapter::Ega;
-    if (name == "ega-mono") return DisplayAdapter::EgaMono;
-    if (name == "hercules") return DisplayAdapter::Hercules;
-    if (name == "cga") return DisplayAdapter::Cga;
-    if (name == "none") return DisplayAdapter::None;
-    return std::nullopt;
-}
-
 void reportFatal(const FatalRuntimeError& fatal) {
     std::fprintf(stderr, "quandometrix: fatal run-time error %d; the design in memory was not saved\n", fatal.number);
 }
@@ -116,7 +107,7 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
         } else if (name == "--version" && !hasValue) {
             options.showVersion = true;
         } else if (name == "--display" && hasValue) {
-            const auto adapter = adapterNamed(value);
+            const auto adapter = displayAdapterNamed(value);
             if (!adapter) {
                 error = "unknown display '" + value + "' (ega, ega-mono, hercules, cga or none)";
                 return std::nullopt;

@@ -44,6 +44,12 @@ constexpr std::array<char16_t, 256> CP437 = {
 
 char32_t cp437ToUnicode(uint8_t ch) { return CP437[ch]; }
 
+std::optional<uint8_t> unicodeToCp437(char32_t codePoint) {
+    for (int c = 128; c < 256; ++c)
+        if (CP437[static_cast<size_t>(c)] == codePoint) return static_cast<uint8_t>(c);
+    return std::nullopt;
+}
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
