@@ -17,7 +17,7 @@ constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FATAL = 3;
 
 void reportFatal(const FatalRuntimeError& fatal) {
-    std::fprintf(stderr, "quandometrix: fatal run-time error %d; the design in memory was not saved\n", fatal.number);
+    std::fprintf(stderr, "quandometrix: %s\n", fatalErrorReport(fatal).c_str());
 }
 
 // Runs the program on a back end and maps the ways a session ends to exit

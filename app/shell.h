@@ -46,6 +46,9 @@ struct FatalRuntimeError {
     int number;
 };
 
+// The report shown when the program ends on such an error.
+std::string fatalErrorReport(const FatalRuntimeError& fatal);
+
 // Start-up: the probe, the constants, the help screen, then the menu loop.
 // Returns the exit status when the program ends through Quit; throws
 // FatalRuntimeError or SessionEnded otherwise.

@@ -16,3 +16,6 @@ std::string designFileText(const OpticalDesign& design);
 // to 1..18, a direction sign is not +1 or -1, or a value or its display copy
 // is not finite.
 std::optional<OpticalDesign> parseDesignFile(std::string_view text, const OpticalDesign& previous);
+
+// What Load says of a file that parseDesignFile refuses.
+constexpr std::string_view NOT_A_DESIGN_FILE = "Not a valid design file";

@@ -17,10 +17,10 @@ constexpr size_t NAME_WIDTH = 8;
 constexpr size_t DIR_MARK_OFFSET = 12;  // "<DIR>" in the field's columns 13 to 17
 
 // A refused file operation: the beep and one line under the question.
-void reportFileFailure(ProgramState& state, const char* message) {
+void reportFileFailure(ProgramState& state, std::string_view message) {
     state.platform->beep();
     clearRow(state, 24);
-    state.display.print(message);
+    state.display.print("    " + std::string(message));
 }
 
 // The text of one listed entry: the base name left-aligned in 8 columns and,
@@ -135,13 +135,13 @@ MenuReturn runLoadCommand(ProgramState& state) {
         }
         if (file.error != 0) {
             trapRuntimeError(state, file.error);
-            reportFileFailure(state, "    The file could not be read");
+            reportFileFailure(state, "The file could not be read");
             return MenuReturn::Text;
         }
         // The design changes only when the whole file has been read as a design.
         std::optional<OpticalDesign> loaded = parseDesignFile(file.text, state.design);
         if (!loaded) {
-            reportFileFailure(state, "    Not a valid design file");
+            reportFileFailure(state, NOT_A_DESIGN_FILE);
             return MenuReturn::Text;
         }
         state.design = std::move(*loaded);
@@ -160,7 +160,7 @@ MenuReturn runSaveCommand(ProgramState& state) {
     if (error != 0) {
         // The old file, the design's name and the highlighted item stay as they were.
         trapRuntimeError(state, error);
-        reportFileFailure(state, "    The design was not saved");
+        reportFileFailure(state, "The design was not saved");
         return MenuReturn::Text;
     }
     state.design.designName = name;

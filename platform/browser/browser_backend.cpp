@@ -1,0 +1,69 @@
+#include "platform/browser/browser_backend.h"
+
+#include <emscripten.h>
+
+#include "platform/pc_display.h"
+
+namespace {
+
+constexpr double FRAME_INTERVAL_MS = 16;  // about 60 frames a second
+
+// clang-format off
+EM_JS(void, showFrameOnPage, (const uint8_t* rgba, int width, int height), {
+    Module.page.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_ASYNC_JS(void, waitForKeyEvent, (), {
+    await Module.page.nextKeyEvent();
+});
+
+EM_JS(void, beepOnPage, (), {
+    Module.page.beep();
+});
+// clang-format on
+
+}  // namespace
+
+BrowserBackend::BrowserBackend(const PcDisplay& display) : display_(display) {}
+
+void BrowserBackend::present() {
+    lastFrameMs_ = emscripten_get_now();
+    if (display_.revision() == shownRevision_ && phase_ == shownPhase_) return;
+    shownRevision_ = display_.revision();
+    shownPhase_ = phase_;
+    paintFrame(display_, phase_, frame_);
+    showFrameOnPage(frame_.rgba.data(), frame_.width, frame_.height);
+}
+
+void BrowserBackend::repaint(BlinkPhase phase) {
+    phase_ = phase;
+    present();
+}
+
+std::optional<Key> BrowserBackend::pollKey() {
+    if (emscripten_get_now() - lastFrameMs_ >= FRAME_INTERVAL_MS) {
+        present();
+        emscripten_sleep(0);
+    }
+    if (keys_.empty()) return std::nullopt;
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+Key BrowserBackend::waitKey() {
+    present();
+    while (keys_.empty()) waitForKeyEvent();
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void BrowserBackend::beep() { beepOnPage(); }
+
+bool BrowserBackend::takeKeyEvent(const DomKeyEvent& event) {
+    const std::optional<Key> key = pcKeyFor(event);
+    if (!key) return false;
+    keys_.push_back(*key);
+    return true;
+}
