@@ -4,6 +4,10 @@
 # Serve it with: python3 -m http.server -d web/dist 8000
 set -eu
 cd "$(dirname "$0")/.."
+if ! command -v emcmake >/dev/null 2>&1; then
+    echo "SKIP: emscripten is not installed (scripts/install_dependencies.sh installs it)"
+    exit 77
+fi
 dist=$(realpath -m "${1:-web/dist}")
 build=${QUANDOMETRIX_WEB_BUILD:-build-web}
 # emcc's JavaScript optimizer needs acorn, which Debian keeps in its own node-module folder.
