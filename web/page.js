@@ -93,8 +93,10 @@ function storeUpload(name, bytes) {
 
 const page = {
   running: false,
-  waiting: false,   // the program waits for a key and has none queued
-  readyAt: null,    // when the program first waited for a key (performance.now())
+  waiting: false,      // the program waits for a key and has none queued
+  readyAt: null,       // when the program first waited for a key (performance.now())
+  keyTakenAt: null,    // when the last key woke the program
+  waitingSince: null,  // when the program last began to wait for a key
   ending: null,
 
   showFrame(rgba, width, height) {
@@ -114,6 +116,7 @@ const page = {
       refreshDesignChoice();
     }
     page.waiting = true;
+    page.waitingSince = performance.now();
     return new Promise((resolve) => { wakeProgram = resolve; });
   },
 
@@ -151,6 +154,7 @@ document.addEventListener('keydown', (event) => {
     const wake = wakeProgram;
     wakeProgram = null;
     page.waiting = false;
+    page.keyTakenAt = performance.now();
     wake();
   }
 });
