@@ -1,7 +1,6 @@
 // The program on a web page: the design folder lives in the browser's
 // storage, the example designs are copied into it, and the page's buttons
 // and tests reach the running session through the functions below.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +20,6 @@ namespace {
 
 constexpr const char* DESIGN_FOLDER = "/designs";    // mounted on the browser's storage by the page
 constexpr const char* EXAMPLE_FOLDER = "/examples";  // built into the program
-constexpr std::string_view DESIGN_EXTENSION = ".qd";
 
 // The session lives on after the program ends, so the page keeps its last screen.
 std::unique_ptr<ProgramState> session;
@@ -33,28 +31,17 @@ EM_JS(void, reportEnd, (const char* message), {
 });
 // clang-format on
 
-bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
 // Copies in every example design the folder lacks; a design the user saved
 // under an example's name is kept.
 void copyMissingExamples() {
-    DIR* examples = opendir(EXAMPLE_FOLDER);
-    if (examples == nullptr) return;
-    while (const dirent* entry = readdir(examples)) {
-        const std::string name = entry->d_name;
+    const DirectoryListing examples = listMatching(std::string(EXAMPLE_FOLDER) + "/", DESIGN_EXTENSION);
+    for (const DirectoryEntry& example : examples.entries) {
+        const std::string name = example.baseName + std::string(DESIGN_EXTENSION);
         const std::string target = std::string(DESIGN_FOLDER) + "/" + name;
-        if (!name.ends_with(DESIGN_EXTENSION) || fileExists(target)) continue;
-        const FileText example = readFileAnyExtensionCase(
-            std::string(EXAMPLE_FOLDER) + "/" + name.substr(0, name.size() - DESIGN_EXTENSION.size()), DESIGN_EXTENSION);
-        if (example.error == 0) replaceFileAtomically(target, example.text);
+        if (access(target.c_str(), F_OK) == 0) continue;
+        const FileText text = readFileAnyExtensionCase(std::string(EXAMPLE_FOLDER) + "/" + example.baseName, DESIGN_EXTENSION);
+        if (text.error == 0) replaceFileAtomically(target, text.text);
     }
-    closedir(examples);
-}
-
-bool endsWithDesignExtension(std::string_view name) {
-    if (name.size() <= DESIGN_EXTENSION.size()) return false;
-    const std::string_view tail = name.substr(name.size() - DESIGN_EXTENSION.size());
-    return tail.size() == 3 && tail[0] == '.' && (tail[1] | 0x20) == 'q' && (tail[2] | 0x20) == 'd';
 }
 
 std::string runSession(DisplayAdapter adapter) {
@@ -103,7 +90,7 @@ EMSCRIPTEN_KEEPALIVE const char* qdx_display_json() {
 EMSCRIPTEN_KEEPALIVE const char* qdx_upload_refusal(const char* name, const char* data, int length) {
     static std::string message;
     const std::string_view fileName = name;
-    if (!endsWithDesignExtension(fileName) || fileName.find('/') != std::string_view::npos)
+    if (!hasExtension(fileName, DESIGN_EXTENSION) || fileName.find('/') != std::string_view::npos)
         message = "Only design files (.qd) can be put in the design folder";
     else if (!parseDesignFile(std::string_view(data, static_cast<size_t>(length)), OpticalDesign{}))
         message = NOT_A_DESIGN_FILE;
@@ -122,9 +109,9 @@ int main(int argc, char** argv) {
         if (!arg.starts_with(option)) continue;
         const auto named = displayAdapterNamed(arg.substr(option.size()));
         if (!named) {
-            reportEnd(("Unknown display '" + std::string(arg.substr(option.size())) +
-                       "' (ega, ega-mono, hercules, cga or none).")
-                          .c_str());
+            const std::string message = "Unknown display '" + std::string(arg.substr(option.size())) + "' (" +
+                                        std::string(DISPLAY_ADAPTER_NAMES) + ").";
+            reportEnd(message.c_str());
             return 2;
         }
         adapter = *named;

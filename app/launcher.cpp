@@ -109,7 +109,7 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
         } else if (name == "--display" && hasValue) {
             const auto adapter = displayAdapterNamed(value);
             if (!adapter) {
-                error = "unknown display '" + value + "' (ega, ega-mono, hercules, cga or none)";
+                error = "unknown display '" + value + "' (" + std::string(DISPLAY_ADAPTER_NAMES) + ")";
                 return std::nullopt;
             }
             options.adapter = *adapter;

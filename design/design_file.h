@@ -17,5 +17,8 @@ std::string designFileText(const OpticalDesign& design);
 // is not finite.
 std::optional<OpticalDesign> parseDesignFile(std::string_view text, const OpticalDesign& previous);
 
+// The extension of design files.
+constexpr std::string_view DESIGN_EXTENSION = ".qd";
+
 // What Load says of a file that parseDesignFile refuses.
 constexpr std::string_view NOT_A_DESIGN_FILE = "Not a valid design file";

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* DESIGN_EXTENSION = ".qd";
 constexpr int FIELD_WIDTH = 18;
 constexpr int FIELDS_PER_ROW = 4;
 constexpr int FIRST_LIST_ROW = 3;
@@ -156,7 +155,7 @@ MenuReturn runSaveCommand(ProgramState& state) {
     const std::string name = askFileName(state, "    What will be the file name (8 characters max.)");
     if (name.empty()) return MenuReturn::Text;
 
-    const int error = replaceFileAtomically(state.designPathPrefix + name + DESIGN_EXTENSION, designFileText(state.design));
+    const int error = replaceFileAtomically(state.designPathPrefix + name + std::string(DESIGN_EXTENSION), designFileText(state.design));
     if (error != 0) {
         // The old file, the design's name and the highlighted item stay as they were.
         trapRuntimeError(state, error);

@@ -10,6 +10,9 @@ constexpr int DRIVE_NOT_READY = 71;
 constexpr int PATH_ACCESS_ERROR = 75;
 constexpr int PATH_NOT_FOUND = 76;
 
+// Whether name is a base name followed by the extension, in any case.
+bool hasExtension(std::string_view name, std::string_view extension);
+
 struct DirectoryEntry {
     std::string baseName;  // the name without the extension
     bool isDirectory = false;
