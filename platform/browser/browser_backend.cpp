@@ -17,6 +17,11 @@ EM_ASYNC_JS(void, waitForKeyEvent, (), {
     await Module.page.nextKeyEvent();
 });
 
+// Whether the browser holds input events for the page (where it can tell).
+EM_JS(int, inputPending, (), {
+    return navigator.scheduling && navigator.scheduling.isInputPending && navigator.scheduling.isInputPending() ? 1 : 0;
+});
+
 EM_JS(void, beepOnPage, (), {
     Module.page.beep();
 });
@@ -41,7 +46,8 @@ void BrowserBackend::repaint(BlinkPhase phase) {
 }
 
 std::optional<Key> BrowserBackend::pollKey() {
-    if (emscripten_get_now() - lastFrameMs_ >= FRAME_INTERVAL_MS) {
+    // Keys pressed meanwhile reach the page only when the program yields to it.
+    if (emscripten_get_now() - lastFrameMs_ >= FRAME_INTERVAL_MS || inputPending()) {
         present();
         emscripten_sleep(0);
     }

@@ -26,8 +26,10 @@ class BrowserBackend : public Platform {
 public:
     explicit BrowserBackend(const PcDisplay& display);
 
-    // Presents a frame at most about 60 times a second, letting the page's
-    // events in meanwhile, then takes a key without waiting.
+    // Presents a frame at most about 60 times a second, and lets the page's
+    // events in then and whenever the browser holds input for it, so that
+    // keys typed during a command reach the program's polls as in a
+    // terminal; then takes a key without waiting.
     std::optional<Key> pollKey() override;
     // Presents the display, then waits for a key.
     Key waitKey() override;
