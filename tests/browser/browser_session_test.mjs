@@ -11,7 +11,7 @@ import {join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {CHROMIUM, canvasPixels, displayState, launchChromium, nativeSession, openPage, pngPixels, programWaits,
-        servePage, typeKeys} from './page_driver.mjs';
+        servePage, typeAhead, typeKeys} from './page_driver.mjs';
 
 const [pageFolder, nativeProgram] = process.argv.slice(2).map((p) => resolve(p));
 for (const [what, path] of [['Chromium', CHROMIUM], ['the page', join(pageFolder, 'quandometrix.wasm')]]) {
@@ -162,6 +162,23 @@ test('start-up, Load, Trace, Plot, Airy and the Quit prompt show what the script
     assert.match(await page.evaluate(() => window.quandometrix.ending), /^QUANDOMETRIX has ended\./);
     assert.equal((await displayState(page)).mode, 'text');
     assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test('keys typed while Trace computes are discarded, as the scripted session\'s T<wait 0>D shows', async () => {
+  const {page, close} = await freshPage();
+  try {
+    const loading = `L${exampleName}<Enter>`;
+    await typeKeys(page, loading);
+    await typeAhead(page, 'TD');
+    const shots = nativeSession(nativeProgram, `${loading}T<wait 0>D<shot table>`, examples);
+    try {
+      expectSameScreen(await displayState(page), JSON.parse(readFileSync(join(shots, 'table.json'), 'utf8')), 'table');
+    } finally {
+      rmSync(shots, {recursive: true, force: true});
+    }
   } finally {
     await close();
   }

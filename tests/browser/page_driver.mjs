@@ -109,6 +109,16 @@ export async function typeKeys(page, script) {
   await programWaits(page);
 }
 
+// Presses the letters in one go, before the program takes the first: the
+// others arrive while the command of the first runs.
+export async function typeAhead(page, letters) {
+  await programWaits(page);
+  await page.evaluate((keys) => {
+    for (const key of keys) document.dispatchEvent(new KeyboardEvent('keydown', {key, code: `Key${key.toUpperCase()}`}));
+  }, [...letters]);
+  await programWaits(page);
+}
+
 export function displayState(page) {
   return page.evaluate(() => window.quandometrix.displayState());
 }
