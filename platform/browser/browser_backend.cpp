@@ -33,7 +33,9 @@ BrowserBackend::BrowserBackend(const PcDisplay& display) : display_(display) {}
 
 void BrowserBackend::present() {
     lastFrameMs_ = emscripten_get_now();
-    if (display_.revision() == shownRevision_ && phase_ == shownPhase_) return;
+    // Only text screens blink.
+    const bool phaseShown = display_.inGraphicsMode() || phase_ == shownPhase_;
+    if (display_.revision() == shownRevision_ && phaseShown) return;
     shownRevision_ = display_.revision();
     shownPhase_ = phase_;
     paintFrame(display_, phase_, frame_);

@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr unsigned SHIFT = 1, CTRL = 2, ALT = 4, META = 8;
+using keys::ALT;
+using keys::CTRL;
+using keys::META;
+using keys::SHIFT;
 
 DomKeyEvent press(const std::string& key, const std::string& code, unsigned modifiers = 0) {
     return {key, code, (modifiers & SHIFT) != 0, (modifiers & CTRL) != 0, (modifiers & ALT) != 0, (modifiers & META) != 0};
