@@ -8,10 +8,11 @@
 // width, height), nextKeyEvent() (a promise kept at the next key press the
 // back end takes) and beep().
 //
-// Files need nothing here: under Asyncify, emscripten's fsync writes the
-// folder the file is in to the browser's storage and waits for it, so the
-// file commands' own fsync keeps a saved design the moment Save ends. The
-// page's calls into the program while it waits must not reach an fsync.
+// Files need nothing here: under Asyncify, emscripten's fsync writes the file
+// system the file is on (the design folder, kept in the browser's storage)
+// and waits for it, so the file commands' own fsync keeps a saved design the
+// moment Save ends. The page's calls into the program while it waits for a
+// key must not reach an fsync, nor anything else that waits.
 #include <cstdint>
 #include <deque>
 #include <optional>

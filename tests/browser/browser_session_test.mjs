@@ -200,16 +200,22 @@ test('?display= chooses the adapter: plots on CGA and Hercules match the native 
   }
 });
 
-test('an unknown ?display= ends with the launcher\'s list of displays', async () => {
-  const context = await chromium.browser.createBrowserContext();
-  try {
-    const page = await context.newPage();
-    await page.goto(`${server.url}?display=vga`);
-    await page.waitForFunction(() => window.quandometrix.ending !== null);
-    assert.equal(await page.evaluate(() => window.quandometrix.ending),
-                 'Unknown display \'vga\' (ega, ega-mono, hercules, cga or none).');
-  } finally {
-    await context.close();
+test('?display=none ends at once as the launcher does; an unknown display is named with the choices', async () => {
+  const endings = {
+    none: 'No graphics mode is available. Reload the page to start again.',
+    vga: 'Unknown display \'vga\' (ega, ega-mono, hercules, cga or none).',
+  };
+  for (const [display, ending] of Object.entries(endings)) {
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.goto(`${server.url}?display=${display}`);
+      await page.waitForFunction(() => window.quandometrix.ending !== null);
+      assert.equal(await page.evaluate(() => window.quandometrix.ending), ending);
+      assert.equal(await page.evaluate(() => window.quandometrix.readyAt), null, 'the program waited for a key');
+    } finally {
+      await context.close();
+    }
   }
 });
 
