@@ -12,6 +12,6 @@ dist=$(realpath -m "${1:-web/dist}")
 build=${QUANDOMETRIX_WEB_BUILD:-build-web}
 # emcc's JavaScript optimizer needs acorn, which Debian keeps in its own node-module folder.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUANDOMETRIX_WEB_DIST="$dist" >/dev/null
+emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUANDOMETRIX_WEB_DIST="$dist" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 echo "page made in $dist"
