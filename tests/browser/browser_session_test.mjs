@@ -144,13 +144,15 @@ async function compareSession(page, steps, {display, before = ''} = {}) {
   }
 }
 
-test('start-up, Load, Trace, Plot, Airy and the Quit prompt show what the scripted session shows', async () => {
+test('start-up, F10, Load with line editing, Trace, Plot, Airy, Alt+P and the Quit prompt show what the scripted session shows', async () => {
   const {page, errors, close} = await freshPage();
   try {
     await compareSession(page, [
       ['start', ''],
-      ['files', 'L', {listing: true}],
-      ['design', `${exampleName}<Enter>`],
+      ['path', '<F10>'],
+      ['files', '<Enter>L', {listing: true}],
+      ['typing', 'q<Esc>zz', {listing: true}],
+      ['design', `<Backspace><Backspace>${exampleName}<Enter>`],
       ['table', 'T'],
       ['plot', 'P'],
       ['airy', 'A'],
