@@ -221,19 +221,21 @@ test('?display=none ends at once as the launcher does; an unknown display is nam
   }
 });
 
-test('a design saved in one page load is listed and loads after a reload', async () => {
+test('designs saved in one page load, new or over an example, are there after a reload', async () => {
   const {page, close} = await freshPage();
   try {
-    const saving = `L${exampleName}<Enter>Skept<Enter>`;
+    // A new name, then the example's own name for the design with another field and aperture.
+    const saving = `L${exampleName}<Enter>Skept<Enter>R.5<Enter>6<Enter>S${exampleName}<Enter>`;
     await typeKeys(page, saving);
     await page.reload();
     await programWaits(page);
     await compareSession(page, [
       ['files', 'L', {listing: true}],
-      ['design', 'kept<Enter>'],
+      ['kept', 'kept<Enter>'],
+      ['changed', `L${exampleName}<Enter>`],
     ], {before: saving});
-    const files = await page.evaluate(() => Module.FS.readdir('/designs'));
-    assert.ok(files.includes('kept.qd'), files.join(' '));
+    const state = await displayState(page);
+    assert.match(state.rows[7], /^Aperture 6 inches {5}Field semi-angle \.5 degrees/, screenText(state));
   } finally {
     await close();
   }
