@@ -7,8 +7,9 @@
 import assert from 'node:assert/strict';
 import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
+import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
 
 import {CHROMIUM, canvasPixels, displayState, launchChromium, nativeSession, openPage, pngPixels, programWaits,
         servePage, typeAhead, typeKeys} from './page_driver.mjs';
@@ -21,6 +22,7 @@ for (const [what, path] of [['Chromium', CHROMIUM], ['the page', join(pageFolder
   }
 }
 
+const EXAMPLE_FOLDER = join(dirname(fileURLToPath(import.meta.url)), '../../examples');
 const PALETTE = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
                  '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
 
@@ -29,13 +31,17 @@ let chromium;
 let examples;     // the example designs built into the page, by file name
 let exampleName;  // the one the sessions load, without ".qd"
 
+// The design files of a folder of the page's file system, by name.
+function designFiles(page, folder) {
+  return page.evaluate((f) => Object.fromEntries(Module.FS.readdir(f).filter((n) => n.endsWith('.qd'))
+      .map((n) => [n, new TextDecoder('latin1').decode(Module.FS.readFile(`${f}/${n}`))])), folder);
+}
+
 before(async () => {
   server = await servePage(pageFolder);
   chromium = await launchChromium();
   const {page} = await openPage(chromium.browser, server.url);
-  examples = await page.evaluate(() => Object.fromEntries(
-      Module.FS.readdir('/examples').filter((n) => n.endsWith('.qd'))
-          .map((n) => [n, new TextDecoder('latin1').decode(Module.FS.readFile(`/examples/${n}`))])));
+  examples = await designFiles(page, '/examples');
   exampleName = Object.keys(examples).sort()[0].replace(/\.qd$/, '');
   await page.close();
 });
@@ -143,6 +149,19 @@ async function compareSession(page, steps, {display, before = ''} = {}) {
     rmSync(shots, {recursive: true, force: true});
   }
 }
+
+test('the design folder of a new page holds every example design, as the examples folder has it', async () => {
+  const expected = Object.fromEntries(readdirSync(EXAMPLE_FOLDER).filter((n) => n.endsWith('.qd'))
+      .map((n) => [n, readFileSync(join(EXAMPLE_FOLDER, n), 'latin1')]));
+  assert.ok(Object.keys(expected).length > 0, `no example designs in ${EXAMPLE_FOLDER}`);
+  assert.deepEqual(examples, expected);
+  const {page, close} = await freshPage();
+  try {
+    assert.deepEqual(await designFiles(page, '/designs'), expected);
+  } finally {
+    await close();
+  }
+});
 
 test('start-up, F10, Load with line editing, Trace, Plot, Airy, Alt+P and the Quit prompt show what the scripted session shows', async () => {
   const {page, errors, close} = await freshPage();
