@@ -79,7 +79,7 @@ void traceThrough(benchmark::State& bench, OpticalDesign design) {
     for (auto _ : bench) {
         for (size_t i = 0; i < launched.size(); ++i) {
             Ray ray = launched[i];
-            traceRay(design, ray, TRACE_ITEM_SELECTION);
+            traceRay(design, ray, TraceMode::Full);
             traced[i] = ray;
         }
         benchmark::DoNotOptimize(traced.data());

@@ -1,21 +1,29 @@
 #pragma once
+// Where a focal-plane position is drawn: pure functions of the plot constants
+// and the plot state in force.
+#include <array>
+#include <cstdint>
 
-struct ProgramState;
+#include "plot/plot_state.h"
+#include "plot/spot_samples.h"
 
-// How a trace-and-plot step ended: drawn, or Escape stopped the plot.
-enum class PlotStep { Completed, PlotAbort };
+struct PixelPosition {
+    int64_t column;
+    int64_t row;
+};
 
-// Sets the two pixels of the focal-plane position (x, y): the column from
-// referenceX at the horizontal scale, the rows y·plotScaleY above and below
-// spotCentreY.
-void plotMirroredPair(ProgramState& state, double x, double y);
+// The pixels of one position, in the order they are set.
+struct SamplePixels {
+    std::array<PixelPosition, 8> at;
+    int count;
+};
 
-// Each traces the launched ray through the whole design, polls the keyboard
-// once (Escape gives PlotAbort and draws nothing), then sets its pixels:
-// the mirrored pair of the ray's landing point,
-[[nodiscard]] PlotStep traceAndPlotSample(ProgramState& state);
-// the eight pixels of the four field spots of an untilted system, from one
-// ray of the side -1 x field,
-[[nodiscard]] PlotStep traceAndPlotSymmetric(ProgramState& state);
-// or the lower y-field spot, plotShiftY below spotCentreY, with its mirror image above.
-[[nodiscard]] PlotStep traceAndPlotFieldY(ProgramState& state);
+// The mirrored pair of the position (x, y): the column from referenceX at the
+// horizontal scale, the rows y·plotScaleY below and above spotCentreY.
+SamplePixels mirroredPairPixels(const DisplayProfile& profile, const PlotState& plot, double x, double y);
+
+// The pixels of a pupil sample of a pass: the mirrored pair for the centre and
+// x-field spots; for the y field the lower spot, plotShiftY below spotCentreY,
+// with its mirror image above; for the mirrored fields of an untilted system
+// the eight pixels of the four field spots, the upper and lower ones a quarter turn.
+SamplePixels samplePixels(const DisplayProfile& profile, const PlotState& plot, SpotPass pass, double x, double y);

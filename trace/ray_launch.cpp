@@ -15,6 +15,12 @@ void setLaunchPlane(OpticalDesign& design) {
     design.surfaces[0].signedSeparation = ((-c * h) * h) / (std::sqrt(q) + 1);
 }
 
+OpticalDesign withLaunchPlane(const OpticalDesign& design) {
+    OpticalDesign work = design;
+    setLaunchPlane(work);
+    return work;
+}
+
 void launchAxialRay(Ray& ray) { ray = Ray{0, 0, 0, 0, 0, 1}; }
 
 void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side) {
@@ -25,4 +31,17 @@ void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side) {
 
 void launchFieldRayY(const OpticalDesign& design, Ray& ray) {
     ray = Ray{0, 0, 0, 0, design.fieldSin * design.mediumSign[1], design.fieldCos};
+}
+
+Ray launchRayAt(const OpticalDesign& design, FieldPoint field, double px, double py) {
+    Ray ray;
+    switch (field) {
+        case FieldPoint::Centre: launchAxialRay(ray); break;
+        case FieldPoint::MinusX: launchFieldRayX(design, ray, -1); break;
+        case FieldPoint::PlusX: launchFieldRayX(design, ray, +1); break;
+        case FieldPoint::Y: launchFieldRayY(design, ray); break;
+    }
+    ray.x = px;
+    ray.y = py;
+    return ray;
 }

@@ -1,9 +1,8 @@
 #pragma once
-#include <cstdint>
 
 struct OpticalDesign;
 
-// The one current ray: position and direction cosines.
+// A ray: position and direction cosines, in the frame of the surface last met.
 struct Ray {
     double x = 0, y = 0, z = 0;
     double l = 0, m = 0, n = 0;
@@ -16,10 +15,17 @@ struct TraceFailure {
     TraceFailureKind kind;
 };
 
-// menuSelection value that marks Trace's field-diameter pass.
-constexpr int16_t FIELD_PASS_MARKER = 14;
-// menuSelection of the Plot item, which lets the trace skip work the plot never reads.
-constexpr int16_t PLOT_MENU_ITEM = 7;
+// What a trace leaves in the ray after a tilted last surface.
+enum class TraceMode {
+    // The whole ray in the exit frame of the last surface.
+    Full,
+    // x and y in the last surface's own tilted frame: the field-diameter pass
+    // on a focal plane at the best tilt.
+    LastSurfaceFrame,
+    // Only x and y in the exit frame are valid, as the spot diagram reads them;
+    // the rest of the final rotation is skipped.
+    LandingPosition,
+};
 
 // Paraxial results and the collimation flag that persists between calls.
 struct ParaxialState {
@@ -31,13 +37,25 @@ struct ParaxialState {
 // Sets signedSeparation[0] to minus the sag of surface 1 at the pupil edge;
 // RayMissesSurface when the pupil is wider than surface 1.
 void setLaunchPlane(OpticalDesign& design);
+// A copy of the design with its launch plane set, for tracing pupil rays
+// without touching the design itself.
+OpticalDesign withLaunchPlane(const OpticalDesign& design);
 void launchAxialRay(Ray& ray);
 // side -1 or +1: the ray travels toward -side·x at the field angle.
 void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side);
 void launchFieldRayY(const OpticalDesign& design, Ray& ray);
-// Traces through surfaces 1..surfaceCount; menuSelection is read as a mode
-// marker (FIELD_PASS_MARKER, PLOT_MENU_ITEM). Allocates nothing.
-void traceRay(const OpticalDesign& design, Ray& ray, int16_t menuSelection);
+
+// The field points the launches serve: the axis, the x field of side -1 and
+// of side +1, and the y field.
+enum class FieldPoint { Centre, MinusX, PlusX, Y };
+
+// A ray of the field point started at pupil (px, py), ready for the trace:
+// the one launch rule of the residual table, the spot diagram and any reader
+// tracing its own pupil grid.
+Ray launchRayAt(const OpticalDesign& design, FieldPoint field, double px, double py);
+// Traces through surfaces 1..surfaceCount. Allocates nothing. A caller that
+// needs each surface's intersection uses traceRayVisiting (trace/trace_loop.h).
+void traceRay(const OpticalDesign& design, Ray& ray, TraceMode mode = TraceMode::Full);
 // One surface: into its local frame, to the intersection, reflected.
 // RayMissesSurface when there is no intersection or a divisor is zero
 // (a ray parallel to a tangent plane, a1 = 0, a zero normal).

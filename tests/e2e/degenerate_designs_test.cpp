@@ -87,7 +87,7 @@ double lowerMarginalExitL(const OpticalDesign& design, double h) {
     Ray ray;
     launchAxialRay(ray);
     ray.x = -h;
-    traceRay(mirrors, ray, 4);
+    traceRay(mirrors, ray, TraceMode::Full);
     return ray.l;
 }
 

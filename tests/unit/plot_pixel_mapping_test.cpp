@@ -3,13 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "plot/pixel_mapping.h"
+#include "screens/spot_drawing.h"
 #include "tests/unit/plot_fixture.h"
 
 namespace {
 
 // A design of the focal plane alone: a traced ray lands where it starts, so
-// the trace-and-plot operations draw chosen positions.
+// a sample drawn at the position a ray started from draws a chosen position.
 class PixelMapping : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -20,15 +20,16 @@ protected:
         run.state().plot.spotCentreY = 161;
     }
 
-    // Launches an axial ray starting at (x, y).
+    // Launches an axial ray starting at (x, y) and traces it to the focal plane.
     void startRayAt(double x, double y) {
-        launchAxialRay(run.state().ray);
-        run.state().ray.x = x;
-        run.state().ray.y = y;
+        ray = launchRayAt(run.design(), FieldPoint::Centre, x, y);
+        traceRay(run.design(), ray, TraceMode::LandingPosition);
     }
+    PlotStep drawSample(SpotPass pass) { return plotSpotSample(run.state(), pass, ray.x, ray.y); }
 
     PixelSet lit() const { return litPixels(run.display()); }
 
+    Ray ray;
     PlotRun run;  // mode 10: scales 45000 and 35000, centre (320, 161), shifts 120 and 93
 };
 
@@ -86,7 +87,7 @@ TEST_F(PixelMapping, SymmetricMappingSetsTheFourFieldSpotsWithAQuarterTurn) {
     run.state().plot.referenceX = 0;
     run.state().plot.currentShiftX = 120;
     startRayAt(-10.4 / 45000.0, 5.6 / 35000.0);
-    ASSERT_EQ(traceAndPlotSymmetric(run.state()), PlotStep::Completed);
+    ASSERT_EQ(drawSample(SpotPass::MirroredFields), PlotStep::Completed);
     const PixelSet expected = {
         {210, 166}, {210, 156},  // left
         {430, 166}, {430, 156},  // right
@@ -100,7 +101,7 @@ TEST_F(PixelMapping, FieldYMappingDrawsTheLowerSpotAndItsMirrorAbove) {
     run.state().plot.referenceX = 0.001;
     run.state().plot.referenceY = 0.002;
     startRayAt(0.001 + 3.5 / 45000.0, 0.002 - 4.5 / 35000.0);
-    ASSERT_EQ(traceAndPlotFieldY(run.state()), PlotStep::Completed);
+    ASSERT_EQ(drawSample(SpotPass::YField), PlotStep::Completed);
     // column 320 + floor(-3.5) = 316; v = 93 + floor(-4.5) = 88
     EXPECT_EQ(lit(), (PixelSet{{316, 249}, {316, 73}})) << describe(lit());
 }
@@ -118,12 +119,12 @@ TEST_F(PixelMapping, EscapeStopsBeforeTheRayIsDrawnAndOtherKeysAreSwallowed) {
         {"an extended key", Key::extended(keys::SCAN_ALT_P), PlotStep::Completed, true},
     };
     for (const Case& c : cases) {
-        for (PlotStep (*operation)(ProgramState&) : {traceAndPlotSample, traceAndPlotSymmetric, traceAndPlotFieldY}) {
+        for (SpotPass pass : {SpotPass::Centre, SpotPass::MirroredFields, SpotPass::YField}) {
             run.state().display.clearScreen();
             run.platform.polls = 0;
             run.platform.keysAtPoll = {{1, c.key}};
             startRayAt(0, 0);
-            EXPECT_EQ(operation(run.state()), c.step) << c.what;
+            EXPECT_EQ(drawSample(pass), c.step) << c.what;
             EXPECT_EQ(run.platform.polls, 1) << c.what;
             EXPECT_EQ(!lit().empty(), c.drawn) << c.what;
         }

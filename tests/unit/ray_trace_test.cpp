@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "tests/unit/trace_fixture.h"
 #include "trace/ray_trace.h"
+#include "trace/trace_loop.h"
 
 namespace {
 
@@ -98,7 +101,7 @@ TEST(TraceLoop, NoSurfacesLeavesTheRayAsLaunched) {
     buildDesign(design, {{0, 0, 0, 0}}, 10, 0);
     design.surfaceCount = 0;
     Ray ray{1, 2, 3, 0.6, 0, 0.8};
-    traceRay(design, ray, TRACE_ITEM);
+    traceRay(design, ray, TraceMode::Full);
     expectRay(ray, 1, 2, 3, 0.6, 0, 0.8, 0);
 }
 
@@ -112,7 +115,7 @@ TEST(TraceLoop, AxialRayAtTheVertexKeepsItsDirection) {
             design.surfaces[0].signedSeparation = 5;
             Ray ray;
             launchAxialRay(ray);
-            traceRay(design, ray, TRACE_ITEM);
+            traceRay(design, ray, TraceMode::Full);
             expectRay(ray, 0, 0, 0, 0, 0, 1, 0);
         }
     }
@@ -232,7 +235,7 @@ TEST(TraceLoop, TiltedFirstSurfaceTurnsOnlyTheDirection) {
     intersectSurface(design, hit, 1);
     expectRay(hit, 1, 0, 0, -s, 0, c, 1e-15);
     Ray ray{1, 0, 0, 0, 0, 1};
-    traceRay(design, ray, TRACE_ITEM);
+    traceRay(design, ray, TraceMode::Full);
     expectRay(ray, c, 0, -s, 0, 0, 1, 1e-15);
 }
 
@@ -241,7 +244,7 @@ TEST(TraceLoop, LastTiltedSurfaceFrameDependsOnTheMode) {
     OpticalDesign design;
     buildDesign(design, {{96, 1, 0, 48}, {0, 0, 3, 0}}, 6, 0.5);
     setLaunchPlane(design);
-    auto traced = [&](int16_t mode) {
+    auto traced = [&](TraceMode mode) {
         Ray ray;
         launchFieldRayX(design, ray, -1);
         ray.x = 2;
@@ -255,10 +258,10 @@ TEST(TraceLoop, LastTiltedSurfaceFrameDependsOnTheMode) {
     intersectSurface(design, inPlane, 1);
     intersectSurface(design, inPlane, 2);
 
-    const Ray fieldPass = traced(FIELD_PASS_MARKER);
+    const Ray fieldPass = traced(TraceMode::LastSurfaceFrame);
     expectRay(fieldPass, inPlane.x, inPlane.y, inPlane.z, inPlane.l, inPlane.m, inPlane.n, 0);
 
-    const Ray full = traced(TRACE_ITEM);
+    const Ray full = traced(TraceMode::Full);
     const double c = design.surfaces[2].tiltCos;
     const double s = design.surfaces[2].tiltSin;
     EXPECT_EQ(full.x, c * inPlane.x + s * inPlane.z);
@@ -267,12 +270,60 @@ TEST(TraceLoop, LastTiltedSurfaceFrameDependsOnTheMode) {
     EXPECT_NE(full.x, fieldPass.x);
 
     // The spot diagram gets the same x and y, with l, n and z left in the plane's frame.
-    const Ray plot = traced(PLOT_MENU_ITEM);
+    const Ray plot = traced(TraceMode::LandingPosition);
     EXPECT_EQ(plot.x, full.x);
     EXPECT_EQ(plot.y, full.y);
     EXPECT_EQ(plot.z, inPlane.z);
     EXPECT_EQ(plot.l, inPlane.l);
     EXPECT_EQ(plot.n, inPlane.n);
+}
+
+// A watcher sees every surface's intersection in that surface's own frame, as
+// intersectSurface leaves it, and the trace ends as without a watcher.
+TEST(TraceLoop, VisitorSeesEachIntersectionInTheSurfaceFrame) {
+    // Tilted ellipsoid and hyperboloid and a tilted conic focal surface.
+    OpticalDesign design;
+    buildDesign(design, {{100, 0.5, 2, 30}, {-60, 3, 1, 60}, {-80, 2, 1, 0}}, 10, 0.5);
+    setLaunchPlane(design);
+    Ray launched;
+    launchFieldRayX(design, launched, +1);
+    launched.x = 3;
+    launched.y = -2;
+
+    for (TraceMode mode : {TraceMode::Full, TraceMode::LastSurfaceFrame, TraceMode::LandingPosition}) {
+        std::vector<int> surfaces;
+        std::vector<Ray> hits;
+        Ray watched = launched;
+        traceRayVisiting(design, watched, mode, [&](int i, const Ray& hit) {
+            surfaces.push_back(i);
+            hits.push_back(hit);
+        });
+        Ray plain = launched;
+        traceRay(design, plain, mode);
+        EXPECT_EQ(std::memcmp(&watched, &plain, sizeof(Ray)), 0);
+        EXPECT_EQ(surfaces, (std::vector<int>{1, 2, 3}));
+
+        // Surface by surface by hand: each hit is the ray as intersectSurface leaves it.
+        Ray byHand = launched;
+        for (int i = 1; i <= 3; ++i) {
+            intersectSurface(design, byHand, i);
+            const Ray& hit = hits[static_cast<size_t>(i - 1)];
+            EXPECT_EQ(std::memcmp(&hit, &byHand, sizeof(Ray)), 0) << "surface " << i;
+            // On the conic x² + y² + k·z² = 2·R·z of the surface's own frame.
+            const Surface& surface = design.surfaces[static_cast<size_t>(i)];
+            const double sag = (hit.x * hit.x + hit.y * hit.y + surface.conicFactor * hit.z * hit.z) -
+                               2 * surface.signedRadius * hit.z;
+            EXPECT_NEAR(sag, 0, 1e-10) << "surface " << i;
+            const double c = surface.tiltCos;
+            const double s = surface.tiltSin;
+            const double z0 = byHand.z;
+            const double l0 = byHand.l;
+            byHand.l = c * byHand.l + s * byHand.n;
+            byHand.n = c * byHand.n - s * l0;
+            byHand.z = c * byHand.z - s * byHand.x;
+            byHand.x = c * byHand.x + s * z0;
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #include <string>
 
-#include "app/line_input.h"
-#include "app/shell.h"
 #include "design/design_file.h"
 #include "platform/file_system.h"
 #include "platform/text_colours.h"
+#include "screens/commands.h"
+#include "screens/line_input.h"
+#include "screens/runtime_errors.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ MenuReturn runSaveCommand(ProgramState& state) {
     }
     state.design.designName = name;
     clearTextBarRow(state);
-    state.menuSelection = 1;
+    state.menuSelection = menu_item::LOAD;
     return MenuReturn::Text;
 }
 
