@@ -23,7 +23,10 @@ DomKeyEvent press(const std::string& key, const std::string& code, unsigned modi
 
 std::string describe(const std::optional<Key>& key) {
     if (!key) return "nothing";
-    return key->isExtended() ? "<0," + std::to_string(key->scan) + ">" : "<" + std::to_string(key->code) + ">";
+    std::string text = key->isExtended() ? "<0," : "<";
+    text += std::to_string(key->isExtended() ? key->scan : key->code);
+    text += ">";
+    return text;
 }
 
 std::optional<Key> decodeTerminal(const std::string& bytes) {
