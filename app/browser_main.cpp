@@ -39,7 +39,8 @@ void copyMissingExamples() {
         const std::string name = example.baseName + std::string(DESIGN_EXTENSION);
         const std::string target = std::string(DESIGN_FOLDER) + "/" + name;
         if (access(target.c_str(), F_OK) == 0) continue;
-        const FileText text = readFileAnyExtensionCase(std::string(EXAMPLE_FOLDER) + "/" + example.baseName, DESIGN_EXTENSION);
+        const FileText text =
+            readFileUpTo(std::string(EXAMPLE_FOLDER) + "/" + name, MAX_DESIGN_FILE_BYTES, FileKind::RegularOnly);
         if (text.error == 0) replaceFileAtomically(target, text.text);
     }
 }
@@ -92,8 +93,9 @@ EMSCRIPTEN_KEEPALIVE const char* qdx_upload_refusal(const char* name, const char
     const std::string_view fileName = name;
     if (!hasExtension(fileName, DESIGN_EXTENSION) || fileName.find('/') != std::string_view::npos)
         message = "Only design files (.qd) can be put in the design folder";
-    else if (!parseDesignFile(std::string_view(data, static_cast<size_t>(length)), OpticalDesign{}))
-        message = NOT_A_DESIGN_FILE;
+    else if (static_cast<size_t>(length) > MAX_DESIGN_FILE_BYTES ||
+             !parseDesignFile(std::string_view(data, static_cast<size_t>(length)), OpticalDesign{}))
+        message = NOT_A_DESIGN_FILE;  // as Load would refuse it
     else
         message.clear();
     return message.c_str();

@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 PACKAGES="g++ cmake make pkg-config libpng-dev"
 WEB_PACKAGES="emscripten node-acorn"
 TEST_PACKAGES="$WEB_PACKAGES libgtest-dev libgmock-dev googletest libbenchmark-dev \
-tmux xvfb xterm libsixel-bin clang libclang-rt-14-dev dpkg-dev file groff-base chromium"
+tmux xvfb xterm libsixel-bin clang libclang-rt-14-dev dpkg-dev file groff-base \
+mlterm kitty libgl1-mesa-dri xfonts-base xdotool imagemagick xclip chromium"
 tests=""
 case "${1:-}" in
     "") ;;

@@ -35,13 +35,9 @@ bool browserKeeps(Named key, bool alt) {
 
 // The one code point of a key name that is a single character, or nothing.
 std::optional<char32_t> singleCodePoint(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    const auto lead = static_cast<uint8_t>(text[0]);
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
-    if (length == 0 || text.size() != length) return std::nullopt;
-    char32_t cp = length == 1 ? lead : lead & (0x7f >> length);
-    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<uint8_t>(text[k]) & 0x3f);
-    return cp;
+    const Utf8Char c = utf8CharAt(text);
+    if (c.status != Utf8Char::Status::Complete || c.length != text.size()) return std::nullopt;
+    return c.codePoint;
 }
 
 // Alt with a key: the physical letter or digit when there is one, so that
@@ -78,7 +74,7 @@ std::optional<Key> pcKeyFor(const DomKeyEvent& event) {
     const auto cp = singleCodePoint(event.key);
     if (!cp) return std::nullopt;
     if (event.alt && !altGraph) return altPress(event, *cp);
-    if (*cp >= 0x20 && *cp < 0x7f) return Key::character(static_cast<uint8_t>(*cp));
+    if (*cp < 0x20 || *cp == 0x7f) return std::nullopt;  // control characters are no key names
     if (const auto c = unicodeToCp437(*cp)) return Key::character(*c);
     return std::nullopt;
 }
