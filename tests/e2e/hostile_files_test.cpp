@@ -23,6 +23,7 @@
 
 #include "tests/support/scripted_session.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/shell_command.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QMX_ADDRESS_SANITIZER 1
@@ -47,13 +48,6 @@ const std::string NOT_SAVED = "    The design was not saved";
 // Far above what the program needs (a few megabytes, more under the sanitizers).
 constexpr long MEMORY_BOUND_KB = 400 * 1024;
 constexpr auto TIME_BOUND = std::chrono::seconds(20);
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct ChildRun {
     bool finished = false;  // within TIME_BOUND
@@ -87,7 +81,7 @@ ChildRun runProgram(const std::vector<std::string>& options, const std::string& 
         if (Clock::now() > deadline) {
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
-            run.errors = readFile(errorsPath);
+            run.errors = fileContents(errorsPath);
             return run;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -95,7 +89,7 @@ ChildRun runProgram(const std::vector<std::string>& options, const std::string& 
     run.finished = true;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.peakKb = usage.ru_maxrss;
-    run.errors = readFile(errorsPath);
+    run.errors = fileContents(errorsPath);
     return run;
 }
 
@@ -125,9 +119,9 @@ TEST_P(HostileLoad, IsRefusedPromptlyAndTheDesignIsKept) {
     ASSERT_TRUE(run.finished) << c.what << ": the program did not finish within the time bound";
     EXPECT_EQ(run.status, 0) << c.what << ": " << run.errors;
     EXPECT_LT(run.peakKb, MEMORY_BOUND_KB) << c.what;
-    const std::string refused = readFile(dir_ + "shots/refused.json");
+    const std::string refused = fileContents(dir_ + "shots/refused.json");
     EXPECT_NE(refused.find(c.message), std::string::npos) << c.what << "\n" << refused;
-    EXPECT_EQ(readFile(dir_ + "kept.qd"), TWO_SURFACE_FILE) << c.what;
+    EXPECT_EQ(fileContents(dir_ + "kept.qd"), TWO_SURFACE_FILE) << c.what;
 }
 
 void makeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
@@ -215,7 +209,7 @@ TEST_F(FileNames, AccentedNameSavesListsAndLoads) {
     std::ofstream(dir_ + "bad\xff.qd") << TWO_SURFACE_FILE;                     // no UTF-8 at all
     ScriptedSession s = session("SM\x81ller<Enter>L<shot listed>M\x81ller<Enter><shot loaded>SM\x81ller<Enter>");
     ASSERT_EQ(s.run(), 0);
-    EXPECT_EQ(readFile(dir_ + "M\xc3\xbcller.qd"), TWO_SURFACE_FILE);
+    EXPECT_EQ(fileContents(dir_ + "M\xc3\xbcller.qd"), TWO_SURFACE_FILE);
     std::vector<std::string> shown;
     for (const auto& entry : fs::directory_iterator(dir_)) shown.push_back(entry.path().filename().string());
     EXPECT_EQ(shown.size(), 3u) << "no file under another name, no temporary left";
@@ -236,7 +230,7 @@ TEST_F(FileNames, SaveThroughASymbolicLinkReplacesItsTarget) {
     ScriptedSession s = session("Slink<Enter>");
     ASSERT_EQ(s.run(), 0);
     EXPECT_TRUE(fs::is_symlink(dir_ + "link.qd"));
-    EXPECT_EQ(readFile(dir_ + "real/target.qd"), TWO_SURFACE_FILE);
+    EXPECT_EQ(fileContents(dir_ + "real/target.qd"), TWO_SURFACE_FILE);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ + "real"), fs::directory_iterator{}), 1) << "no temporary left";
 }
 
@@ -245,7 +239,7 @@ TEST_F(FileNames, ReadOnlyFileIsNotOverwritten) {
     fs::permissions(dir_ + "locked.qd", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ScriptedSession s = session("Slocked<Enter><shot refused>");
     ASSERT_EQ(s.run(), 0);
-    EXPECT_EQ(readFile(dir_ + "locked.qd"), "old");
+    EXPECT_EQ(fileContents(dir_ + "locked.qd"), "old");
     EXPECT_EQ(textAt(s.shot("refused"), 24, 1, static_cast<int>(NOT_SAVED.size())), NOT_SAVED) << screenDump(s.shot("refused"));
     EXPECT_EQ(s.state().design.designName, "NEW DESIGN") << "the name stays as it was";
 }
@@ -254,7 +248,7 @@ TEST_F(FileNames, NameOfTheLongestLegalLengthIsSaved) {
     const std::string stem(255 - 3, 'n');  // with ".qd", 255 bytes: the most a name may have
     ScriptedSession s = session("S" + stem + "<Enter><shot saved>");
     ASSERT_EQ(s.run(), 0);
-    EXPECT_EQ(readFile(dir_ + stem + ".qd"), TWO_SURFACE_FILE);
+    EXPECT_EQ(fileContents(dir_ + stem + ".qd"), TWO_SURFACE_FILE);
     EXPECT_EQ(s.state().design.designName, stem);
 }
 

@@ -227,12 +227,12 @@ TEST_F(TmuxSession, SmallTerminalGetsANoticeUntilResized) {
 // its line break.
 TEST_F(TmuxSession, PasteTypesIntoALineOnly) {
     start();
-    runCommand(tmux("set-buffer -b clip 'qy'"));
-    runCommand(tmux("paste-buffer -p -b clip -t main"));
+    commandOutput(tmux("set-buffer -b clip 'qy'"));
+    commandOutput(tmux("paste-buffer -p -b clip -t main"));
     keys("F10");
     waitFor([&] { return screenText().find("Enter new path to files >") != std::string::npos; }, "the path prompt");
-    runCommand(tmux("set-buffer -b clip " + quoted("pasted/dir\n")));
-    runCommand(tmux("paste-buffer -p -b clip -t main"));
+    commandOutput(tmux("set-buffer -b clip " + quoted("pasted/dir\n")));
+    commandOutput(tmux("paste-buffer -p -b clip -t main"));
     waitFor([&] { return screen().rowText(23).find("Enter new path to files > pasted/dir") != std::string::npos; },
             "the pasted path in the line");
     EXPECT_FALSE(exited()) << "the paste at the menu bar ran Quit";
@@ -259,7 +259,7 @@ TEST_F(TmuxSession, AccentedLettersAreTypedAsThemselves) {
 
 TEST_F(TmuxSession, NarrowTerminalWrapsTheNotice) {
     start();
-    runCommand(tmux("resize-window -t main -x 20 -y 12"));
+    commandOutput(tmux("resize-window -t main -x 20 -y 12"));
     waitFor([&] { return screenText().find("Please make it") != std::string::npos; }, "the wrapped notice");
     const std::string text = screenText();
     for (const char* part : {"The terminal is too", "small for", "It needs 80 columns", "and 25 rows, this", "one has 20 and 12."})
@@ -273,13 +273,13 @@ class TmuxShell : public TmuxSession {
 protected:
     void startUnderShell() {
         const std::string d = dir_.string();
-        runCommand(tmux("new-session -d -s main -x 80 -y 25 " + quoted("env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' bash --norc --noprofile -i")));
+        commandOutput(tmux("new-session -d -s main -x 80 -y 25 " + quoted("env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' bash --norc --noprofile -i")));
         type("cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " + std::string(QUANDOMETRIX_BINARY) + "'");
         waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen");
     }
     // A command line typed at the shell.
     void type(const std::string& line) {
-        runCommand(tmux("send-keys -t main -l " + quoted(line)));
+        commandOutput(tmux("send-keys -t main -l " + quoted(line)));
         keys("Enter");
     }
 };
@@ -295,7 +295,7 @@ TEST_P(TmuxSuspend, GivesTheTerminalBackAndResumesAsItWas) {
     if (GetParam()) {
         keys("C-z");
     } else {
-        runCommand("kill -TSTP " + readFile(dir_ / "pid"));
+        commandOutput("kill -TSTP " + fileContents(dir_ / "pid"));
     }
     waitFor([&] { return screenText().find("Stopped") != std::string::npos; }, "the shell's report of the stopped job");
     EXPECT_EQ(paneState("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1\n") << "alternate screen, cursor, auto-wrap";
