@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double FRAME_INTERVAL_MS = 16;  // about 60 frames a second
+constexpr double FRAME_INTERVAL_MS = 16;  // about 60 frames a second of a long computation
 
 // clang-format off
 EM_JS(void, showFrameOnPage, (const uint8_t* rgba, int width, int height), {
@@ -32,7 +32,6 @@ EM_JS(void, beepOnPage, (), {
 BrowserBackend::BrowserBackend(const PcDisplay& display) : display_(display) {}
 
 void BrowserBackend::present() {
-    lastFrameMs_ = emscripten_get_now();
     // Only text screens blink.
     const bool phaseShown = display_.inGraphicsMode() || phase_ == shownPhase_;
     if (display_.revision() == shownRevision_ && phaseShown) return;
@@ -49,9 +48,10 @@ void BrowserBackend::repaint(BlinkPhase phase) {
 
 std::optional<Key> BrowserBackend::pollKey() {
     // Keys pressed meanwhile reach the page only when the program yields to it.
-    if (emscripten_get_now() - lastFrameMs_ >= FRAME_INTERVAL_MS || inputPending()) {
+    if (emscripten_get_now() - pageRanMs_ >= FRAME_INTERVAL_MS || inputPending()) {
         present();
         emscripten_sleep(0);
+        pageRanMs_ = emscripten_get_now();
     }
     if (keys_.empty()) return std::nullopt;
     const Key key = keys_.front();
@@ -62,6 +62,7 @@ std::optional<Key> BrowserBackend::pollKey() {
 Key BrowserBackend::waitKey() {
     present();
     while (keys_.empty()) waitForKeyEvent();
+    pageRanMs_ = emscripten_get_now();
     const Key key = keys_.front();
     keys_.pop_front();
     return key;

@@ -27,9 +27,10 @@ class BrowserBackend : public Platform {
 public:
     explicit BrowserBackend(const PcDisplay& display);
 
-    // Presents a frame at most about 60 times a second, and lets the page's
-    // events in then and whenever the browser holds input for it, so that
-    // keys typed during a command reach the program's polls as in a
+    // Once a command has computed for a frame's time since the page last
+    // ran, and whenever the browser holds input for the page, presents the
+    // display and lets the page's events in, so that a long plot is seen as
+    // it grows and keys typed during a command reach its polls as in a
     // terminal; then takes a key without waiting.
     std::optional<Key> pollKey() override;
     // Presents the display, then waits for a key.
@@ -48,7 +49,7 @@ private:
     std::deque<Key> keys_;
     RgbaFrame frame_;
     BlinkPhase phase_;
-    double lastFrameMs_ = 0;
+    double pageRanMs_ = 0;  // when the page last had the thread
     uint64_t shownRevision_ = ~uint64_t{0};
     BlinkPhase shownPhase_;
 };
