@@ -19,17 +19,8 @@ constexpr int EXIT_FATAL = 3;
 constexpr int EXIT_OUTPUT_ERROR = 4;
 constexpr size_t MAX_KEY_SCRIPT_BYTES = size_t{1} << 20;
 
-std::optional<DisplayAdapter> adapterNamed(const std::string& name) {
-    if (name == "ega") return DisplayAdapter::Ega;
-    if (name == "ega-mono") return DisplayAdapter::EgaMono;
-    if (name == "hercules") return DisplayAdapter::Hercules;
-    if (name == "cga") return DisplayAdapter::Cga;
-    if (name == "none") return DisplayAdapter::None;
-    return std::nullopt;
-}
-
 void reportFatal(const FatalRuntimeError& fatal) {
-    std::fprintf(stderr, "quandometrix: fatal run-time error %d; the design in memory was not saved\n", fatal.number);
+    std::fprintf(stderr, "quandometrix: %s\n", fatalErrorReport(fatal).c_str());
 }
 
 // Runs the program on a back end and maps the ways a session ends to exit
@@ -153,9 +144,9 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
         } else if (name == "--version" && !hasValue) {
             options.showVersion = true;
         } else if (name == "--display" && hasValue) {
-            const auto adapter = adapterNamed(value);
+            const auto adapter = displayAdapterNamed(value);
             if (!adapter) {
-                error = "unknown display '" + value + "' (ega, ega-mono, hercules, cga or none)";
+                error = "unknown display '" + value + "' (" + std::string(DISPLAY_ADAPTER_NAMES) + ")";
                 return std::nullopt;
             }
             options.adapter = *adapter;

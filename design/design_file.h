@@ -20,3 +20,9 @@ constexpr size_t MAX_DESIGN_FILE_BYTES = size_t{1} << 20;
 // to 1..18, a direction sign is not +1 or -1, or a value or its display copy
 // is not finite.
 std::optional<OpticalDesign> parseDesignFile(std::string_view text, const OpticalDesign& previous);
+
+// The extension of design files.
+constexpr std::string_view DESIGN_EXTENSION = ".qd";
+
+// What Load says of a file that parseDesignFile refuses.
+constexpr std::string_view NOT_A_DESIGN_FILE = "Not a valid design file";

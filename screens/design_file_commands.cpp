@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const char* DESIGN_EXTENSION = ".qd";
 constexpr int FIELD_WIDTH = 18;
 constexpr int FIELDS_PER_ROW = 4;
 constexpr int FIRST_LIST_ROW = 3;
@@ -24,9 +23,9 @@ std::string pathOnDisk(const ProgramState& state, const std::string& name) {
 }
 
 // A refused file operation: the beep and one line under the question.
-void reportFileFailure(ProgramState& state, const char* message) {
+void reportFileFailure(ProgramState& state, std::string_view message) {
     state.platform->beep();
-    showNotice(state, message);
+    showNotice(state, ("    " + std::string(message)).c_str());
 }
 
 // The text of one listed entry: the base name left-aligned in 8 columns and,
@@ -141,14 +140,14 @@ MenuReturn runLoadCommand(ProgramState& state) {
         }
         if (file.error != 0) {
             trapRuntimeError(state, file.error);
-            reportFileFailure(state, "    The file could not be read");
+            reportFileFailure(state, "The file could not be read");
             return MenuReturn::Text;
         }
         // The design changes only when the whole file has been read as a design.
         std::optional<OpticalDesign> loaded;
         if (!file.truncated) loaded = parseDesignFile(file.text, state.design);
         if (!loaded) {
-            reportFileFailure(state, "    Not a valid design file");
+            reportFileFailure(state, NOT_A_DESIGN_FILE);
             return MenuReturn::Text;
         }
         state.design = std::move(*loaded);
@@ -163,11 +162,11 @@ MenuReturn runSaveCommand(ProgramState& state) {
     const std::string name = askFileName(state, "    What will be the file name (8 characters max.)");
     if (name.empty()) return MenuReturn::Text;
 
-    const int error = replaceFileAtomically(pathOnDisk(state, name + DESIGN_EXTENSION), designFileText(state.design));
+    const int error = replaceFileAtomically(pathOnDisk(state, name + std::string(DESIGN_EXTENSION)), designFileText(state.design));
     if (error != 0) {
         // The old file, the design's name and the highlighted item stay as they were.
         trapRuntimeError(state, error);
-        reportFileFailure(state, "    The design was not saved");
+        reportFileFailure(state, "The design was not saved");
         return MenuReturn::Text;
     }
     state.design.designName = name;
