@@ -59,6 +59,17 @@ TEST(GraphicsDetection, KeysTypedDuringDetectionStayAndPartialRepliesWait) {
     EXPECT_TRUE(replies.sixel);
 }
 
+TEST(GraphicsDetection, WindowSizeReplyAloneGivesTheCellSize) {
+    // CSI 4 ; height ; width t from a terminal that answers neither the sixel geometry nor the window-size record.
+    TerminalReplies replies;
+    std::string bytes = "\x1b[4;325;480t\x1b[?62;c";
+    extractReplies(bytes, replies);
+    EXPECT_TRUE(bytes.empty()) << bytes;
+    const PixelSize cell = cellPixelSize(replies, TerminalSize{80, 25, 0, 0});
+    EXPECT_EQ(cell.width, 6);
+    EXPECT_EQ(cell.height, 13);
+}
+
 TEST(GraphicsDetection, PixelSizeSourcesInOrderOfTrust) {
     TerminalReplies replies;
     replies.windowPixelWidth = 800;

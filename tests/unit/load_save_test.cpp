@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <csignal>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,8 +16,22 @@
 
 #include "design/design_file.h"
 #include "platform/file_system.h"
+#include "platform/scripted/snapshot.h"
 #include "tests/unit/design_command_fixture.h"
 #include "tests/support/temporary_directory.h"
+
+// A drive that is not ready: the test binary is linked with --wrap=opendir,
+// and listing this one directory fails as an unready drive does.
+constexpr const char* NOT_READY_DIRECTORY = "/quandometrix-drive-not-ready/";
+
+extern "C" DIR* __real_opendir(const char* name);
+extern "C" DIR* __wrap_opendir(const char* name) {
+    if (std::strcmp(name, NOT_READY_DIRECTORY) == 0) {
+        errno = EIO;
+        return nullptr;
+    }
+    return __real_opendir(name);
+}
 
 namespace {
 
@@ -293,6 +309,25 @@ TEST_F(DesignFiles, EmptyDirectory) {
     EXPECT_EQ(r.beeps(), 0);
 }
 
+TEST_F(DesignFiles, DriveNotReadyBlinksAboveTheTextBar) {
+    DesignCommandRun r;
+    r.state().designPathPrefix = NOT_READY_DIRECTORY;
+    EXPECT_EQ(r.run(runLoadCommand, ""), MenuReturn::Text);
+    EXPECT_EQ(r.beeps(), 1);
+    EXPECT_EQ(r.state().errorCode, 0.0f);
+    expectRows(r.display(), {{21, rowWith({{35, "Disk not ready"}})}});
+    expectColours(r.display(), 21, 35, 14, 23, 0);
+    EXPECT_EQ(r.display().foreground(), 7);
+    // The snapshot keeps the blink: colour 23 is the digit n.
+    const std::string json = snapshotJson(r.display());
+    const size_t fg = json.find("\"fg\": [");
+    ASSERT_NE(fg, std::string::npos) << json;
+    // Past the key's closing quote and the two quotes of each of rows 1 to 20 to the opening quote of row 21.
+    size_t row21 = fg;
+    for (int quotes = 1; quotes <= 1 + 2 * 20 + 1; ++quotes) row21 = json.find('"', row21 + 1);
+    EXPECT_EQ(json.substr(row21 + 1, 80), std::string(34, '7') + std::string(14, 'n') + std::string(32, '7')) << json;
+}
+
 TEST_F(DesignFiles, MissingDirectoryLeadsToThePathPrompt) {
     write("plain", "x");
     for (const std::string& prefix : {dir_ + "/missing/", dir_ + "/plain/"}) {
@@ -332,7 +367,13 @@ TEST_F(DesignFiles, FileThatDoesNotExistListsAgain) {
 TEST_F(DesignFiles, MalformedFileKeepsThePreviousDesign) {
     write("broken.qd", " 2 \r\n-1 , 1 ,-1 \r\n 48 , 1 , 0 , 24 , 0 , 1 \r\n 0 , 1 \r\n");
     write("toomany.qd", " 19 \r\n");
-    for (const char* name : {"broken", "toomany"}) {
+    // A complete file of 19 surfaces, valid but for its count: 20 alternating signs, +1 at the focal plane.
+    std::string nineteen = " 19 \r\n";
+    for (int i = 1; i <= 20; ++i) nineteen += std::string(i % 2 == 1 ? " 1 " : "-1 ") + (i < 20 ? "," : "\r\n");
+    for (int i = 1; i <= 19; ++i) nineteen += " 0 , 1 , 0 , 0 , 0 , 1 \r\n";
+    write("nineteen.qd", nineteen + " 3 , 0 , 0 , 1 \r\n");
+    for (const char* name : {"broken", "toomany", "nineteen"}) {
+        SCOPED_TRACE(name);
         DesignCommandRun r;
         makeTwoSurfaceDesign(r);
         r.design().surfaces[1].radius = 11;

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/pc_display.h"
 #include "platform/terminal/bitmap_scaling.h"
@@ -130,6 +131,33 @@ TEST(TerminalGraphics, KittyLargeImageGoesInChunks) {
     EXPECT_GT(chunks, 3u);
     EXPECT_NE(command.find("m=1;"), std::string::npos);
     EXPECT_NE(command.find("\x1b_Gm=0;"), std::string::npos);
+}
+
+TEST(TerminalGraphics, KittyPayloadOfWholeChunksEndsWithTheLastFullChunk) {
+    // Random pixels do not compress, so the payload grows steadily with the height:
+    // the first height whose base64 payload is a whole number of 4096-character chunks.
+    Bitmap b;
+    size_t payload = 0;
+    for (int height = 1; height < 2000 && (payload == 0 || payload % 4096 != 0); ++height) {
+        b = randomBitmap(64, height, 3, 0.5);
+        payload = (encodePng(b, 0, height).size() + 2) / 3 * 4;
+    }
+    ASSERT_EQ(payload % 4096, 0u);
+    const std::string command = encodeKittyImage(b, 0, b.height, 7);
+    std::vector<std::string> more;  // the m= key of each chunk
+    size_t sent = 0;
+    for (size_t at = command.find("\x1b_G", 1); at != std::string::npos; at = command.find("\x1b_G", at + 1)) {
+        const size_t data = command.find(';', at);
+        const size_t end = command.find("\x1b\\", data);
+        const size_t m = command.find("m=", at);
+        more.push_back(command.substr(m, 3));
+        EXPECT_GT(end - data - 1, 0u) << "chunk " << more.size() << " is empty";
+        sent += end - data - 1;
+    }
+    EXPECT_EQ(sent, payload);
+    ASSERT_EQ(more.size(), payload / 4096);
+    EXPECT_EQ(more.back(), "m=0");
+    for (size_t i = 0; i + 1 < more.size(); ++i) EXPECT_EQ(more[i], "m=1") << "chunk " << i + 1;
 }
 
 // A spot-diagram-like screen: the frame and the bar in the text layer, and a spot.
