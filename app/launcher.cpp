@@ -13,17 +13,7 @@
 
 namespace {
 
-constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FATAL = 3;
-
-std::optional<DisplayAdapter> adapterNamed(const std::string& name) {
-    if (name == "ega") return DisplayAdapter::Ega;
-    if (name == "ega-mono") return DisplayAdapter::EgaMono;
-    if (name == "hercules") return DisplayAdapter::Hercules;
-    if (name == "cga") return DisplayAdapter::Cga;
-    if (name == "none") return DisplayAdapter::None;
-    return std::nullopt;
-}
 
 void reportFatal(const FatalRuntimeError& fatal) {
     std::fprintf(stderr, "quandometrix: fatal run-time error %d; the design in memory was not saved\n", fatal.number);
@@ -99,9 +89,20 @@ int runScripted(const LaunchOptions& options) {
 
 }  // namespace
 
+std::optional<DisplayAdapter> displayAdapterNamed(const std::string& name, std::string& error) {
+    if (name == "ega") return DisplayAdapter::Ega;
+    if (name == "ega-mono") return DisplayAdapter::EgaMono;
+    if (name == "hercules") return DisplayAdapter::Hercules;
+    if (name == "cga") return DisplayAdapter::Cga;
+    if (name == "none") return DisplayAdapter::None;
+    error = "unknown display '" + name + "' (ega, ega-mono, hercules, cga or none)";
+    return std::nullopt;
+}
+
 std::string launcherUsage() {
     return "usage: quandometrix [--display=ega|ega-mono|hercules|cga|none] [--graphics=auto|sixel|kitty|mosaic]\n"
-           "                    [--keys=FILE [--shots=DIR]] [--help] [--version]\n";
+           "                    [--keys=FILE [--shots=DIR]] [--help] [--version]\n"
+           "       quandometrix report [--format=text|json] [--spots=FILE.png [--display=MODE]] DESIGN.qd\n";
 }
 
 std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
@@ -116,11 +117,8 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
         } else if (name == "--version" && !hasValue) {
             options.showVersion = true;
         } else if (name == "--display" && hasValue) {
-            const auto adapter = adapterNamed(value);
-            if (!adapter) {
-                error = "unknown display '" + value + "' (ega, ega-mono, hercules, cga or none)";
-                return std::nullopt;
-            }
+            const auto adapter = displayAdapterNamed(value, error);
+            if (!adapter) return std::nullopt;
             options.adapter = *adapter;
         } else if (name == "--graphics" && hasValue) {
             if (!graphicsProtocolNamed(value)) {

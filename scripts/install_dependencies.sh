@@ -2,7 +2,7 @@
 # Installs the Debian packages the project builds, runs and tests with.
 # Does nothing when they are all present.
 set -eu
-PACKAGES="g++ cmake make pkg-config libpng-dev libgtest-dev libgmock-dev googletest libbenchmark-dev \
+PACKAGES="g++ cmake make pkg-config libpng-dev nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev \
 tmux xvfb xterm libsixel-bin clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,46 @@
+#pragma once
+// The sizes behind the spot diagram: each field point's spot statistics and
+// each mirror's footprint, from one dense, area-uniform bundle of rays per
+// field point, each ray launched as the plot launches that field point's rays
+// and traced once.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "analysis/mirror_footprints.h"
+#include "analysis/spot_statistics.h"
+#include "plot/pupil_samples.h"
+
+struct OpticalDesign;
+
+// Grid steps from the pupil centre to its rim: a square grid of spacing
+// 1/57 of the pupil radius, clipped to the circle, holds 10 189 points,
+// the rim points on the two axes among them.
+constexpr int PUPIL_GRID_STEPS = 57;
+
+// The square grid in units of the pupil radius, row by row.
+const std::vector<PupilSample>& densePupilGrid();
+
+// The spot diagram's five spots: the centre, the two x field edges and the
+// two y field edges. -y is the y field launch (the plot's lower spot), +y its
+// mirror image in y (the upper spot).
+enum class SpotField { Centre, MinusX, PlusX, MinusY, PlusY };
+
+std::string_view spotFieldLabel(SpotField field);
+
+struct FieldSpot {
+    SpotField field;
+    SpotStatistics statistics;  // on the focal surface, in its own frame
+};
+
+struct SpotAnalysis {
+    std::vector<FieldSpot> spots;  // the centre; with a field angle the four edges
+    // Surfaces 1 to the last mirror, each over the rays of all field points
+    // that reach the focal surface.
+    std::vector<MirrorFootprint> footprints;
+};
+
+// Traces the grid at every field point. Nothing when the launch plane cannot
+// be placed (a beam wider than surface 1); rays that miss a surface are
+// counted as lost. The design is read only.
+std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design);
