@@ -1,8 +1,10 @@
 #!/bin/sh
-# Installs what is missing, builds, and starts QUANDOMETRIX in this terminal.
+# Installs what building and running need, builds, and starts QUANDOMETRIX in
+# this terminal, in the directory it was called from, with the arguments given.
 set -eu
-cd "$(dirname "$0")"
-./scripts/install_dependencies.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target quandometrix
-exec ./build/quandometrix "$@"
+source_dir=$(cd "$(dirname "$0")" && pwd)
+"$source_dir/scripts/install_dependencies.sh"
+cmake -S "$source_dir" -B "$source_dir/build" -DCMAKE_BUILD_TYPE=Release \
+    -DQUANDOMETRIX_TESTS=OFF -DQUANDOMETRIX_BENCH=OFF >/dev/null
+cmake --build "$source_dir/build" -j"$(nproc)" --target quandometrix >/dev/null
+exec "$source_dir/build/quandometrix" "$@"

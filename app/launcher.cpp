@@ -1,6 +1,8 @@
 #include "app/launcher.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -61,6 +63,18 @@ int runInTerminal(const LaunchOptions& options) {
     });
 }
 
+// The snapshot directory is made when it is missing; its parent must exist,
+// so that a mistyped path is reported rather than built.
+bool makeSnapshotDirectory(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) == 0) return true;
+    const int error = errno;
+    struct stat info {};
+    if (error == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    std::fprintf(stderr, "quandometrix: cannot make the snapshot directory %s: %s\n", path.c_str(),
+                 error == EEXIST ? "a file of that name exists" : std::strerror(error));
+    return false;
+}
+
 int runScripted(const LaunchOptions& options) {
     std::ifstream in(options.keysFile, std::ios::binary);
     if (!in) {
@@ -76,15 +90,36 @@ int runScripted(const LaunchOptions& options) {
         std::fprintf(stderr, "quandometrix: %s: %s\n", options.keysFile.c_str(), e.what());
         return EXIT_USAGE;
     }
-    struct stat info {};
-    if (!options.shotsDirectory.empty() &&
-        (stat(options.shotsDirectory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-        std::fprintf(stderr, "quandometrix: snapshot directory %s does not exist\n", options.shotsDirectory.c_str());
-        return EXIT_USAGE;
-    }
+    if (!options.shotsDirectory.empty() && !makeSnapshotDirectory(options.shotsDirectory)) return EXIT_USAGE;
     return runOnBackEnd(options.adapter, [&](const PcDisplay& display) -> std::unique_ptr<Platform> {
         return std::make_unique<ScriptedBackend>(display, std::move(script), options.shotsDirectory);
     });
+}
+
+// The --help text: the usage, one line per option, the exit statuses and the manual page.
+std::string launcherHelp() {
+    return "QUANDOMETRIX - design and analysis of reflecting telescopes\n"
+           "usage: quandometrix [--display=ega|ega-mono|hercules|cga|none] [--graphics=auto|sixel|kitty|mosaic]\n"
+           "                    [--keys=FILE [--shots=DIR]] [--help] [--version]\n"
+           "       quandometrix report [--format=text|json] [--spots=FILE.png [--display=ADAPTER]] DESIGN.qd\n"
+           "\n"
+           "  --display=ADAPTER  the display to emulate: ega (default), ega-mono, hercules, cga or none\n"
+           "  --graphics=HOW     how plots reach the terminal: auto (default), sixel, kitty or mosaic\n"
+           "  --keys=FILE        run a headless scripted session from the key script FILE\n"
+           "  --shots=DIR        write the script's snapshots into DIR (created when missing)\n"
+           "  --help             print this help and exit\n"
+           "  --version          print the version and exit\n"
+           "An option's value may also follow it as the next argument (--keys FILE).\n"
+           "\n"
+           "report prints every result of a design file without a terminal: the listing, the residual\n"
+           "table, the spot sizes and the mirror footprints, as text or JSON; --spots also writes the\n"
+           "spot diagram as a PNG. Exit status 0, 4 when the design does not trace, 2 for a bad option\n"
+           "or a file that cannot be read or is not a design.\n"
+           "\n"
+           "Exit status: 0 after Quit or the end of a key script, 1 when no graphics mode is available,\n"
+           "2 for a bad option, a bad key script or no terminal, 3 after a fatal run-time error.\n"
+           "\n"
+           "The keys, the design files and the conventions are described in quandometrix(1).\n";
 }
 
 }  // namespace
@@ -99,19 +134,24 @@ std::optional<DisplayAdapter> displayAdapterNamed(const std::string& name, std::
     return std::nullopt;
 }
 
-std::string launcherUsage() {
-    return "usage: quandometrix [--display=ega|ega-mono|hercules|cga|none] [--graphics=auto|sixel|kitty|mosaic]\n"
-           "                    [--keys=FILE [--shots=DIR]] [--help] [--version]\n"
-           "       quandometrix report [--format=text|json] [--spots=FILE.png [--display=MODE]] DESIGN.qd\n";
-}
-
 std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
     LaunchOptions options;
-    for (const std::string& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         const size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
-        const std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
-        const bool hasValue = eq != std::string::npos;
+        const bool takesValue = name == "--display" || name == "--graphics" || name == "--keys" || name == "--shots";
+        std::string value;
+        if (eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+        } else if (takesValue) {
+            if (i + 1 == args.size()) {
+                error = name + " needs a value";
+                return std::nullopt;
+            }
+            value = args[++i];
+        }
+        const bool hasValue = eq != std::string::npos || takesValue;
         if (name == "--help" && !hasValue) {
             options.showHelp = true;
         } else if (name == "--version" && !hasValue) {
@@ -144,7 +184,7 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
 
 int launch(const LaunchOptions& options) {
     if (options.showHelp) {
-        std::cout << "QUANDOMETRIX - design and analysis of reflecting telescopes\n" << launcherUsage();
+        std::cout << launcherHelp();
         return 0;
     }
     if (options.showVersion) {

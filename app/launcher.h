@@ -23,6 +23,5 @@ struct LaunchOptions {
 
 // Parses the options; on a bad option returns nothing and sets error to a one-line message.
 std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args, std::string& error);
-std::string launcherUsage();
 // Runs a whole session as the options ask and returns the process exit status.
 int launch(const LaunchOptions& options);

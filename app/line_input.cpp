@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int NOTICE_ROW = 24;  // the row under the text bar
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // Only "-", "." and the digits pass.
@@ -87,3 +89,15 @@ void clearRow(ProgramState& state, int row) {
 void clearTextBarRow(ProgramState& state) { clearRow(state, 23); }
 
 void clearGraphicsBarRow(ProgramState& state) { clearRow(state, 25); }
+
+void showNotice(ProgramState& state, const char* message) {
+    clearRow(state, NOTICE_ROW);
+    state.display.print(message);
+    state.noticeShown = true;
+}
+
+void clearNotice(ProgramState& state) {
+    if (!state.noticeShown) return;
+    clearRow(state, NOTICE_ROW);
+    state.noticeShown = false;
+}

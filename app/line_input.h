@@ -21,3 +21,8 @@ double leadingNumber(std::string_view text);
 void clearRow(ProgramState& state, int row);
 void clearTextBarRow(ProgramState& state);
 void clearGraphicsBarRow(ProgramState& state);
+// A one-line message of the program's own on row 24, under the text bar. It
+// stays until clearNotice blanks it as the next command starts, so it never
+// mixes with that command's prompts and answers.
+void showNotice(ProgramState& state, const char* message);
+void clearNotice(ProgramState& state);

@@ -1,8 +1,7 @@
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
-
-#include <iostream>
 
 #include "app/launcher.h"
 #include "app/report_command.h"

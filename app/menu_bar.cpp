@@ -114,6 +114,7 @@ MenuReturn runItem(ProgramState& state, int item) {
 template <typename Command>
 MenuReturn runGuarded(ProgramState& state, MenuBar bar, Command command) {
     state.activeBar = bar;
+    clearNotice(state);
     try {
         return command();
     } catch (const TraceFailure& failure) {
@@ -123,6 +124,7 @@ MenuReturn runGuarded(ProgramState& state, MenuBar bar, Command command) {
 
 // Blanks the bar, asks for confirmation and waits for one key.
 bool confirmQuit(ProgramState& state, MenuBar bar) {
+    clearNotice(state);
     if (bar == MenuBar::Text)
         clearTextBarRow(state);
     else

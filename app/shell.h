@@ -40,6 +40,8 @@ struct ProgramState {
     PlotCapture plotCapture{};
 
     std::string designPathPrefix;
+    // Row 24 holds a file command's own message (showNotice) until the next command starts.
+    bool noticeShown = false;
 };
 
 // A run-time error that the error policy does not tolerate.

@@ -19,8 +19,7 @@ constexpr size_t DIR_MARK_OFFSET = 12;  // "<DIR>" in the field's columns 13 to 
 // A refused file operation: the beep and one line under the question.
 void reportFileFailure(ProgramState& state, const char* message) {
     state.platform->beep();
-    clearRow(state, 24);
-    state.display.print(message);
+    showNotice(state, message);
 }
 
 // The text of one listed entry: the base name left-aligned in 8 columns and,

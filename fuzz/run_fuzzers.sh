@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-25}
 build=${QUANDOMETRIX_FUZZ_BUILD:-build-fuzz}
-./scripts/install_dependencies.sh
+./scripts/install_dependencies.sh --tests
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUANDOMETRIX_FUZZ=ON \
     -DQUANDOMETRIX_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers

@@ -28,8 +28,11 @@ const std::map<std::string, Key, std::less<>>& namedKeys() {
             {"F11", Key::extended(keys::SCAN_F11)},
             {"F12", Key::extended(keys::SCAN_F12)},
         };
-        for (int f = 1; f <= 10; ++f)
-            t.emplace("F" + std::to_string(f), Key::extended(static_cast<uint8_t>(keys::SCAN_F1 + f - 1)));
+        for (int f = 1; f <= 10; ++f) {
+            // Not "F" + std::to_string(f): gcc 12 takes that for an overlapping copy (-Wrestrict).
+            const std::string number = std::to_string(f);
+            t.emplace("F" + number, Key::extended(static_cast<uint8_t>(keys::SCAN_F1 + f - 1)));
+        }
         return t;
     }();
     return table;

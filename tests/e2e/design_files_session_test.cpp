@@ -78,4 +78,35 @@ TEST_F(DesignFilesSession, MissingDirectoryThenLoadFromTheNewPath) {
     EXPECT_EQ(session.state().errorCode, 0.0f);
 }
 
+// Every cell, its colours and the cursor; on a difference, both screens.
+void expectSameScreen(const PcDisplay& actual, const PcDisplay& expected) {
+    bool same = actual.cursorRow() == expected.cursorRow() && actual.cursorColumn() == expected.cursorColumn();
+    for (int row = 1; row <= PcDisplay::ROWS; ++row)
+        for (int column = 1; column <= PcDisplay::COLUMNS; ++column)
+            same = same && actual.cell(row, column) == expected.cell(row, column);
+    EXPECT_TRUE(same) << "actual:" << screenDump(actual) << "expected:" << screenDump(expected);
+}
+
+// A failed file command's message stays under the text bar until the next
+// command, which then shows exactly the screen it shows without the failure.
+TEST_F(DesignFilesSession, AFileMessageGoesWhenTheNextCommandStarts) {
+    std::filesystem::create_directory(dir_ + "folder.qd");
+    const std::string path = "<F10>" + dir_ + "<Enter>";
+    ScriptedSession failedLoad(path + "Lfolder<Enter><shot failed>Nx<Enter><shot refused>");
+    ScriptedSession plainLoad(path + "L<Enter>Nx<Enter><shot refused>");
+    ASSERT_EQ(failedLoad.run(), 0);
+    ASSERT_EQ(plainLoad.run(), 0);
+    EXPECT_EQ(failedLoad.shot("failed").rowText(24).substr(0, 30), "    The file could not be read");
+    EXPECT_EQ(failedLoad.shot("refused").rowText(23), "invalid entry !" + std::string(65, ' '));
+    expectSameScreen(failedLoad.shot("refused"), plainLoad.shot("refused"));
+
+    const std::string design = "<F10>" + dir_ + "missing/<Enter>" + NEW_TWO_SURFACES + "D";
+    ScriptedSession failedSave(design + "Sscope<Enter><shot failed>N<shot count>");
+    ScriptedSession noSave(design + "N<shot count>");
+    ASSERT_EQ(failedSave.run(), 0);
+    ASSERT_EQ(noSave.run(), 0);
+    EXPECT_EQ(failedSave.shot("failed").rowText(24).substr(0, 28), "    The design was not saved");
+    expectSameScreen(failedSave.shot("count"), noSave.shot("count"));
+}
+
 }  // namespace

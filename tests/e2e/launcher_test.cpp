@@ -144,8 +144,41 @@ TEST_F(LauncherTest, WithoutATerminalOrScriptItSaysSoAndExits2) {
     EXPECT_NE(r.output.find("terminal"), std::string::npos) << r.output;
 }
 
+TEST_F(LauncherTest, ValuesFollowTheirOptionWithEqualsOrAsTheNextArgument) {
+    const std::string keys = script("<shot start>");
+    const fs::path shots = dir / "new";
+    for (const std::string& separator : {std::string("="), std::string(" ")}) {
+        fs::remove_all(shots);
+        const Result r = runProgram("--graphics" + separator + "mosaic --keys" + separator + keys + " --shots" +
+                                    separator + shots.string());
+        ASSERT_EQ(r.status, 0) << separator << r.output;
+        EXPECT_TRUE(fs::is_directory(shots)) << "a missing snapshot directory is made";
+        EXPECT_NE(read(shots / "start.json").find("\"cursor\": [23, 77]"), std::string::npos);
+        EXPECT_EQ(runProgram("--display" + separator + "none --keys " + keys).status, 1) << separator;
+    }
+    const Result missingValue = runProgram("--keys");
+    EXPECT_EQ(missingValue.status, 2);
+    EXPECT_NE(missingValue.output.find("--keys needs a value"), std::string::npos) << missingValue.output;
+}
+
+TEST_F(LauncherTest, ASnapshotDirectoryNeedsAnExistingParent) {
+    const std::string keys = script("<shot start>");
+    std::ofstream(dir / "plain") << "a file";
+    for (const fs::path& shots : {dir / "missing" / "shots", dir / "plain"}) {
+        const Result r = runProgram("--keys=" + keys + " --shots=" + shots.string());
+        EXPECT_EQ(r.status, 2) << shots;
+        EXPECT_NE(r.output.find("cannot make the snapshot directory"), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(dir / "missing")) << "only the last component is made";
+    }
+}
+
 TEST_F(LauncherTest, HelpAndVersion) {
-    EXPECT_EQ(runProgram("--help").status, 0);
+    const Result help = runProgram("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* line : {"\n  --display=ADAPTER  ", "\n  --graphics=HOW     ", "\n  --keys=FILE        ",
+                             "\n  --shots=DIR        ", "\n  --help             ", "\n  --version          ",
+                             "\nExit status: 0 ", "quandometrix(1)"})
+        EXPECT_NE(help.output.find(line), std::string::npos) << line << "\n" << help.output;
     const Result v = runProgram("--version");
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.output.rfind("quandometrix ", 0), 0u) << v.output;

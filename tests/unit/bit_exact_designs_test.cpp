@@ -1,6 +1,6 @@
 // The optics bit for bit: for every design of tests/data/bit_exact_designs.txt
-// the launch-plane offset, the landing points of one spot pass, the residual
-// table as printed, bestFocus and bestTilt, and the design file saved after
+// the launch-plane offset, the landing points of one spot pass, every value of
+// the residual record and the table as printed, bestFocus and bestTilt, and the design file saved after
 // Trace and Focus must equal the recorded values exactly. The order of the
 // floating-point operations fixes these bits; the screens alone show too few
 // digits to notice a regrouped sum or product.
@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "analysis/print_using.h"
+#include "analysis/residual_table.h"
 #include "design/design_file.h"
-#include "plot/pupil_samples.h"
+#include "plot/spot_samples.h"
 #include "tests/unit/trace_fixture.h"
 
 namespace {
@@ -84,28 +85,43 @@ std::vector<RecordedDesign> readRecordedDesigns() {
     return designs;
 }
 
-// The spot diagram's first pass: the field centre, or with a field angle the
-// x field of side -1; the chief ray, then each pupil sample and its mirror
-// image in x.
-std::vector<double> spotPass(ProgramState& state) {
-    OpticalDesign& design = state.design;
-    auto launch = [&](double x, double y) {
-        if (design.fieldSin == 0) launchAxialRay(state.ray);
-        else launchFieldRayX(design, state.ray, -1);
-        state.ray.x = x;
-        state.ray.y = y;
-        traceRay(design, state.ray, PLOT_MENU_ITEM);
-        return std::vector<double>{state.ray.x, state.ray.y};
-    };
-    std::vector<double> landing = launch(0, 0);
-    for (const PupilSample& sample : PUPIL_SAMPLES) {
-        const double px = sample.x * design.semiAperture;
-        const double py = sample.y * design.semiAperture;
-        for (double x : launch(px, py)) landing.push_back(x);
-        if (px != 0)
-            for (double x : launch(-px, py)) landing.push_back(x);
-    }
+// One pass of the spot diagram as the Plot command traces it: the field
+// centre, or with a field angle the x field of side -1; the chief ray, then
+// each pupil sample and its mirror image in x.
+std::vector<double> spotPass(const OpticalDesign& design) {
+    const FieldPoint field = design.fieldSin == 0 ? FieldPoint::Centre : FieldPoint::MinusX;
+    std::vector<double> landing;
+    const PlotStep step = traceSpotSamples(design, [&](const SpotSample& sample) {
+        if (fieldPointOf(sample.pass) == field) {
+            landing.push_back(sample.x);
+            landing.push_back(sample.y);
+        }
+        return PlotStep::Completed;
+    });
+    EXPECT_EQ(step, PlotStep::Completed);
     return landing;
+}
+
+// Every value of the residual record against its recorded bits; the values
+// of a table without a field angle are not recorded and not reached.
+void expectRecordValues(const ResidualTable& table, const RecordedDesign& recorded) {
+    EXPECT_FALSE(table.failure);
+    auto expectValue = [&](const std::string& label, double value, ResidualStep step) {
+        const auto found = recorded.values.find(label);
+        if (found == recorded.values.end()) {
+            EXPECT_FALSE(reachedStep(table, step)) << label;
+            return;
+        }
+        EXPECT_TRUE(reachedStep(table, step)) << label;
+        EXPECT_EQ(bits(value), bits(found->second)) << label;
+    };
+    for (const ResidualValue& v : RESIDUAL_VALUES) expectValue(std::string(v.label), table.*(v.value), v.step);
+    for (const FieldEdgeSide& side : FIELD_EDGE_SIDES) {
+        for (const FieldEdgeValue& v : FIELD_EDGE_VALUES) {
+            expectValue(std::string(side.label) + " " + std::string(v.label), (table.*(side.edge)).*(v.value),
+                        v.chiefRay ? side.comaStep : side.fociStep);
+        }
+    }
 }
 
 constexpr const char* WIDE = "#####.######";
@@ -163,7 +179,7 @@ TEST(BitExactDesigns, EveryRecordedBitIsReproduced) {
 
         setLaunchPlane(design);
         EXPECT_EQ(bits(design.surfaces[0].signedSeparation), bits(recorded.launchOffset));
-        EXPECT_EQ(bits(spotPass(run.state())), bits(recorded.spots));
+        EXPECT_EQ(bits(spotPass(design)), bits(recorded.spots));
 
         // The paraxial trace to the last mirror, as Trace runs it.
         ParaxialState paraxial;
@@ -172,6 +188,8 @@ TEST(BitExactDesigns, EveryRecordedBitIsReproduced) {
         ++design.surfaceCount;
         EXPECT_EQ(bits(paraxial.paraxialSagittal), bits(recorded.values.at("l's")));
         EXPECT_EQ(bits(paraxial.paraxialTangential), bits(recorded.values.at("l't")));
+
+        expectRecordValues(computeResidualTable(design), recorded);
 
         ASSERT_EQ(run.trace(), MenuReturn::TextAfterFlush) << run.screen();
         expectPrintedValues(run, recorded);

@@ -12,7 +12,11 @@ Key ext(uint8_t scan) { return Key::extended(scan); }
 
 std::string describe(const std::vector<Key>& keys) {
     std::string text;
-    for (const Key& k : keys) text += k.isExtended() ? "<0," + std::to_string(k.scan) + ">" : "<" + std::to_string(k.code) + ">";
+    for (const Key& k : keys) {
+        text += k.isExtended() ? "<0," : "<";
+        text += std::to_string(k.isExtended() ? k.scan : k.code);
+        text += ">";
+    }
     return text;
 }
 

@@ -282,7 +282,10 @@ TEST_F(DesignFiles, PrefixWithoutSlashFiltersNames) {
 }
 
 TEST_F(DesignFiles, ManyFilesArePagedAboveTheQuestion) {
-    for (int i = 0; i < 85; ++i) write("f" + std::to_string(i) + ".qd", TWO_SURFACE_FILE);
+    for (int i = 0; i < 85; ++i) {
+        const std::string number = std::to_string(i);
+        write("f" + number + ".qd", TWO_SURFACE_FILE);
+    }
     DesignCommandRun r;
     run(r, runLoadCommand, "<shot first> <shot second><Enter>");
     const PcDisplay& first = r.shot("first");

@@ -87,16 +87,17 @@ TEST(ResidualTable, LayoutAndColours) {
     const PcDisplay& d = run.display();
     const std::string hLine(80, static_cast<char>(196));
     auto line = [&](int n) { return hLine.substr(0, static_cast<size_t>(n)); };
+    using namespace std::string_literals;
 
-    EXPECT_EQ(d.rowText(1), "\xDA" + line(17) + " Field center " + line(18) + "\xBF   \xDA" + line(6) + " Focal plane " +
+    EXPECT_EQ(d.rowText(1), "\xDA"s + line(17) + " Field center " + line(18) + "\xBF   \xDA" + line(6) + " Focal plane " +
                                 line(5) + "\xBF")
         << run.screen();
-    EXPECT_EQ(textAt(d, 7, 51, 80), "\xB3   \xC0" + line(24) + "\xD9") << run.screen();
-    EXPECT_EQ(textAt(d, 13, 1, 51), "\xC0" + line(49) + "\xD9") << run.screen();
-    EXPECT_EQ(d.rowText(14), "\xDA" + line(10) + " - Field angle " + line(11) + "\xBF    \xDA" + line(10) +
+    EXPECT_EQ(textAt(d, 7, 51, 80), "\xB3   \xC0"s + line(24) + "\xD9") << run.screen();
+    EXPECT_EQ(textAt(d, 13, 1, 51), "\xC0"s + line(49) + "\xD9") << run.screen();
+    EXPECT_EQ(d.rowText(14), "\xDA"s + line(10) + " - Field angle " + line(11) + "\xBF    \xDA" + line(10) +
                                  " + Field angle " + line(11) + "\xBF")
         << run.screen();
-    EXPECT_EQ(d.rowText(20), "\xC0" + line(36) + "\xD9    \xC0" + line(36) + "\xD9") << run.screen();
+    EXPECT_EQ(d.rowText(20), "\xC0"s + line(36) + "\xD9    \xC0" + line(36) + "\xD9") << run.screen();
     for (int row = 2; row <= 12; ++row) {
         EXPECT_EQ(d.cell(row, 1).ch, 179) << "row " << row << run.screen();
         EXPECT_EQ(d.cell(row, 51).ch, 179) << "row " << row << run.screen();

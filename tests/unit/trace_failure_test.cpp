@@ -89,7 +89,7 @@ TEST(TraceFailure, MissAtTheFieldEdgeKeepsThePartialTable) {
         if (row >= 14) return run.display().rowText(row);
         return reference.display().rowText(row);
     });
-    EXPECT_EQ(textAt(run.display(), 14, 1, 16), "\xDA" + std::string(10, '\xC4') + " - Fi");
+    EXPECT_EQ(textAt(run.display(), 14, 1, 16), std::string("\xDA") + std::string(10, '\xC4') + " - Fi");
     EXPECT_EQ(run.field(16, 2, 37), "") << run.screen();
     EXPECT_EQ(run.platform.beeps, 1);
     // bestFocus of this run stays; bestTilt is still the earlier one.

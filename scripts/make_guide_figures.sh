@@ -1,0 +1,57 @@
+#!/bin/sh
+# Makes the worked examples of docs/guide.md from scripted sessions: each
+# docs/sessions/NAME.keys is typed into a new design and saved as NAME.qd;
+# that file is loaded, traced (NAME_trace.txt, the table's 20 rows) and
+# plotted with the Airy disk over the spots (NAME_spots.png).
+#   scripts/make_guide_figures.sh PROGRAM          writes examples/ and docs/figures/
+#   scripts/make_guide_figures.sh PROGRAM --check  fails when they, or the tables
+#                                                  quoted in docs/guide.md, differ
+set -eu
+[ $# -ge 1 ] || { echo "usage: $0 PROGRAM [--check]" >&2; exit 2; }
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+mode=${2:-write}
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+names="newton8 cass8 rc8 tilted6"
+
+# The text rows 1 to 20 of a snapshot, trailing blanks removed.
+snapshot_rows() {
+    sed -n '2,21{s/^ *"rows": \[//;s/^ *"//;s/"\]*,*$//;s/\\"/"/g;s/\\\\/\\/g;s/ *$//;p;}' "$1"
+}
+
+for name in $names; do
+    { printf '<F10>%s/<Enter>' "$work"; cat "docs/sessions/$name.keys"; printf 'S%s<Enter>Qy' "$name"; } >"$work/$name.enter"
+    "$program" --keys="$work/$name.enter"
+    printf '<F10>%s/<Enter>L%s<Enter>T<shot trace>PA<shot spots>Qy' "$work" "$name" >"$work/$name.show"
+    "$program" --keys="$work/$name.show" --shots="$work/$name.shots"
+    snapshot_rows "$work/$name.shots/trace.json" >"$work/${name}_trace.txt"
+    cp "$work/$name.shots/spots.png" "$work/${name}_spots.png"
+done
+
+if [ "$mode" != "--check" ]; then
+    for name in $names; do
+        cp "$work/$name.qd" examples/
+        cp "$work/${name}_trace.txt" "$work/${name}_spots.png" docs/figures/
+    done
+    exit 0
+fi
+
+status=0
+for name in $names; do
+    for pair in "$name.qd examples" "${name}_trace.txt docs/figures" "${name}_spots.png docs/figures"; do
+        set -- $pair
+        if ! cmp -s "$work/$1" "$2/$1"; then
+            echo "$2/$1 is not what the guide's session gives now:"
+            diff "$2/$1" "$work/$1" || true
+            status=1
+        fi
+    done
+    # The guide quotes each table whole.
+    if ! awk -v table="$work/${name}_trace.txt" 'BEGIN { RS = "\001"; getline t < table; RS = "\001" }
+                                                  { exit index($0, t) ? 0 : 1 }' docs/guide.md; then
+        echo "docs/guide.md does not quote the table of $name as the program prints it"
+        status=1
+    fi
+done
+exit $status
