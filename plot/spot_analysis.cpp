@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "design/optical_design.h"
 #include "plot/spot_samples.h"
@@ -26,33 +27,49 @@ Ray launchFieldSpotRay(const OpticalDesign& launchReady, SpotField field, double
     return ray;
 }
 
-// Traces the grid at one field point: the landing points go to the spot's
-// statistics and, for the rays that land, the mirror intersections to the footprints.
+// Traces one ray of the field point from the pupil point; when it lands on
+// the focal surface, its mirror intersections widen the footprints and its
+// landing point is returned.
+std::optional<LandingPoint> traceToFootprints(const OpticalDesign& launchReady, SpotField field,
+                                              const PupilSample& point, std::vector<MirrorFootprint>& footprints) {
+    const double semiAperture = launchReady.semiAperture;
+    Ray ray = launchFieldSpotRay(launchReady, field, point.x * semiAperture, point.y * semiAperture);
+    std::array<LandingPoint, MAX_SURFACES> hits;
+    try {
+        // The focal surface is not turned back out of its tilt: x and y stay in its own frame.
+        traceRayVisiting(launchReady, ray, TraceMode::LastSurfaceFrame,
+                         [&hits](int i, const Ray& at) { hits[static_cast<size_t>(i - 1)] = {at.x, at.y}; });
+    } catch (const TraceFailure&) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(ray.x) || !std::isfinite(ray.y)) return std::nullopt;
+    for (size_t i = 0; i < footprints.size(); ++i) includeInFootprint(footprints[i], hits[i].x, hits[i].y);
+    return LandingPoint{ray.x, ray.y};
+}
+
+// The statistics of one field point from the grid; the rim rays only widen
+// the footprints, since they would weigh the pupil's edge too much.
 SpotStatistics traceField(const OpticalDesign& launchReady, SpotField field, std::vector<LandingPoint>& landed,
                           std::vector<MirrorFootprint>& footprints) {
-    const double semiAperture = launchReady.semiAperture;
-    const size_t mirrors = footprints.size();
     landed.clear();
     int lost = 0;
-    std::array<LandingPoint, MAX_SURFACES> hits{};
     for (const PupilSample& point : densePupilGrid()) {
-        Ray ray = launchFieldSpotRay(launchReady, field, point.x * semiAperture, point.y * semiAperture);
-        try {
-            // The focal surface is not turned back out of its tilt: x and y stay in its own frame.
-            traceRayVisiting(launchReady, ray, TraceMode::LastSurfaceFrame,
-                             [&hits](int i, const Ray& at) { hits[static_cast<size_t>(i - 1)] = {at.x, at.y}; });
-        } catch (const TraceFailure&) {
+        if (const auto at = traceToFootprints(launchReady, field, point, footprints))
+            landed.push_back(*at);
+        else
             ++lost;
-            continue;
-        }
-        if (!std::isfinite(ray.x) || !std::isfinite(ray.y)) {
-            ++lost;
-            continue;
-        }
-        landed.push_back({ray.x, ray.y});
-        for (size_t i = 0; i < mirrors; ++i) includeInFootprint(footprints[i], hits[i].x, hits[i].y);
     }
+    for (const PupilSample& point : pupilRim()) traceToFootprints(launchReady, field, point, footprints);
     return spotStatistics(landed, lost);
+}
+
+std::vector<PupilSample> pointsOnTheRim() {
+    std::vector<PupilSample> rim;
+    for (int k = 0; k < PUPIL_RIM_POINTS; ++k) {
+        const double angle = (2 * std::numbers::pi * k) / PUPIL_RIM_POINTS;
+        rim.push_back({std::cos(angle), std::sin(angle)});
+    }
+    return rim;
 }
 
 std::vector<PupilSample> squareGridInCircle() {
@@ -73,6 +90,11 @@ std::vector<PupilSample> squareGridInCircle() {
 const std::vector<PupilSample>& densePupilGrid() {
     static const std::vector<PupilSample> grid = squareGridInCircle();
     return grid;
+}
+
+const std::vector<PupilSample>& pupilRim() {
+    static const std::vector<PupilSample> rim = pointsOnTheRim();
+    return rim;
 }
 
 std::string_view spotFieldLabel(SpotField field) {

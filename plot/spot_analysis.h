@@ -1,8 +1,8 @@
 #pragma once
-// The sizes behind the spot diagram: each field point's spot statistics and
-// each mirror's footprint, from one dense, area-uniform bundle of rays per
-// field point, each ray launched as the plot launches that field point's rays
-// and traced once.
+// The sizes behind the spot diagram: each field point's spot statistics from
+// a dense, area-uniform bundle of rays, and each mirror's footprint from the
+// same rays and the pupil's rim. Every ray is launched as the plot launches
+// the rays of its field point, and traced once.
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,6 +21,12 @@ constexpr int PUPIL_GRID_STEPS = 57;
 // The square grid in units of the pupil radius, row by row.
 const std::vector<PupilSample>& densePupilGrid();
 
+// Points a degree apart on the pupil's rim. Between its axis points the grid
+// stays inside the rim by up to half a percent of the radius; these rays
+// trace the beam's edge for the footprints.
+constexpr int PUPIL_RIM_POINTS = 360;
+const std::vector<PupilSample>& pupilRim();
+
 // The spot diagram's five spots: the centre, the two x field edges and the
 // two y field edges. -y is the y field launch (the plot's lower spot), +y its
 // mirror image in y (the upper spot).
@@ -35,8 +41,8 @@ struct FieldSpot {
 
 struct SpotAnalysis {
     std::vector<FieldSpot> spots;  // the centre; with a field angle the four edges
-    // Surfaces 1 to the last mirror, each over the rays of all field points
-    // that reach the focal surface.
+    // Surfaces 1 to the last mirror, each over the grid and rim rays of all
+    // field points that reach the focal surface.
     std::vector<MirrorFootprint> footprints;
 };
 
