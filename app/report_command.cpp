@@ -61,7 +61,8 @@ const ReportOption REPORT_OPTIONS[] = {
 std::optional<ReportOptions> parseReportOptions(const std::vector<std::string>& args, std::string& error) {
     ReportOptions options;
     bool haveDesign = false;
-    for (const std::string& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (!arg.starts_with("--")) {
             if (haveDesign) {
                 error = "one design file only: '" + arg + "'";
@@ -72,14 +73,24 @@ std::optional<ReportOptions> parseReportOptions(const std::vector<std::string>& 
             continue;
         }
         const size_t eq = arg.find('=');
-        const std::string_view name = std::string_view(arg).substr(0, eq);
+        const std::string name = arg.substr(0, eq);
         const auto option = std::find_if(std::begin(REPORT_OPTIONS), std::end(REPORT_OPTIONS),
-                                         [name](const ReportOption& o) { return o.name == name; });
-        if (option == std::end(REPORT_OPTIONS) || eq == std::string::npos || eq + 1 == arg.size()) {
+                                         [&name](const ReportOption& o) { return o.name == name; });
+        if (option == std::end(REPORT_OPTIONS)) {
             error = "unknown option '" + arg + "'";
             return std::nullopt;
         }
-        if (!option->apply(options, arg.substr(eq + 1), error)) return std::nullopt;
+        // The value follows the "=" or comes as the next argument.
+        if (eq == std::string::npos && i + 1 == args.size()) {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        const std::string value = eq == std::string::npos ? args[++i] : arg.substr(eq + 1);
+        if (value.empty()) {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        if (!option->apply(options, value, error)) return std::nullopt;
     }
     if (!haveDesign) {
         error = "no design file";

@@ -310,7 +310,8 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
         {"cass.qd cass.qd", "one design file only"},
         {"--format=xml cass.qd", "unknown format 'xml'"},
         {"--colour=red cass.qd", "unknown option '--colour=red'"},
-        {"--spots cass.qd", "unknown option '--spots'"},
+        {"cass.qd --spots", "--spots needs a value"},
+        {"--spots= cass.qd", "--spots needs a value"},
         {"--display=cga cass.qd", "--display needs --spots"},
         {"--spots=s.png --display=vga cass.qd", "unknown display 'vga'"},
         {"--spots=s.png --display=none cass.qd", "no graphics mode"},
@@ -325,6 +326,9 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.args << ": one line: " << run.err;
     }
     EXPECT_EQ(report("cass").status, 0) << "the extension may be left out, as Load leaves it";
+    const CommandRun separate = report("--format json cass.qd");
+    EXPECT_EQ(separate.status, 0) << "a value may come as the next argument";
+    EXPECT_EQ(separate.out.front(), '{');
 }
 
 struct Bitmap {
