@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::string_view DESIGN_EXTENSION = ".qd";
-
 enum class ReportFormat { Text, Json };
 
 struct ReportOptions {
@@ -110,11 +108,10 @@ bool endsWithExtension(std::string_view path) {
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-// Reads the file as Load reads a design: the same file lookup, the same
-// reader and the same refusals, starting from the design of a fresh program.
+// Reads the file as Load reads a design, into the design of a fresh program.
 std::optional<OpticalDesign> readDesign(const std::string& path, std::string& error) {
     const std::string stem = endsWithExtension(path) ? path.substr(0, path.size() - DESIGN_EXTENSION.size()) : path;
-    const FileText file = readFileAnyExtensionCase(stem, DESIGN_EXTENSION);
+    DesignFileRead file = readDesignFile(stem, OpticalDesign{});
     if (file.error == FILE_NOT_FOUND) {
         error = "cannot read " + path + ": no such file";
         return std::nullopt;
@@ -123,7 +120,7 @@ std::optional<OpticalDesign> readDesign(const std::string& path, std::string& er
         error = "cannot read " + path;
         return std::nullopt;
     }
-    std::optional<OpticalDesign> design = parseDesignFile(file.text, OpticalDesign{});
+    std::optional<OpticalDesign>& design = file.design;
     if (!design) {
         error = path + " is not a valid design file";
         return std::nullopt;

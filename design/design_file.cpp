@@ -6,6 +6,7 @@
 
 #include "design/design_value_entry.h"
 #include "design/free_number_format.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -144,4 +145,10 @@ std::optional<OpticalDesign> parseDesignFile(std::string_view text, const Optica
     deriveFromStoredPupil(design);
     if (!fitsDisplayCopy(design.aperture) || !fitsDisplayCopy(design.fieldAngleDeg)) return std::nullopt;
     return design;
+}
+
+DesignFileRead readDesignFile(const std::string& stem, const OpticalDesign& previous) {
+    const FileText file = readFileAnyExtensionCase(stem, DESIGN_EXTENSION);
+    if (file.error != 0) return {file.error, std::nullopt};
+    return {0, parseDesignFile(file.text, previous)};
 }

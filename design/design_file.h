@@ -5,6 +5,9 @@
 
 #include "design/optical_design.h"
 
+// The extension of the design files.
+constexpr std::string_view DESIGN_EXTENSION = ".qd";
+
 // The text of a design file: lines ended by CR LF, every number in the free
 // format, the stored values in the signed convention of the trace.
 std::string designFileText(const OpticalDesign& design);
@@ -16,3 +19,13 @@ std::string designFileText(const OpticalDesign& design);
 // to 1..18, a direction sign is not +1 or -1, or a value or its display copy
 // is not finite.
 std::optional<OpticalDesign> parseDesignFile(std::string_view text, const OpticalDesign& previous);
+
+// A design file read from the disk.
+struct DesignFileRead {
+    int error = 0;  // the file error number of platform/file_system.h; 0 when the file was read
+    std::optional<OpticalDesign> design;  // nothing after an error or when the text is not a design
+};
+
+// Reads the design file stem + ".qd" (in another case of the extension when
+// that one is missing) into a design that starts from `previous`.
+DesignFileRead readDesignFile(const std::string& stem, const OpticalDesign& previous);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* DESIGN_EXTENSION = ".qd";
 constexpr int FIELD_WIDTH = 18;
 constexpr int FIELDS_PER_ROW = 4;
 constexpr int FIRST_LIST_ROW = 3;
@@ -125,7 +124,7 @@ MenuReturn runLoadCommand(ProgramState& state) {
         const std::string name = askFileName(state, "    Which file do you wish to load");
         if (name.empty()) return MenuReturn::Text;
 
-        const FileText file = readFileAnyExtensionCase(state.designPathPrefix + name, DESIGN_EXTENSION);
+        DesignFileRead file = readDesignFile(state.designPathPrefix + name, state.design);
         if (file.error == FILE_NOT_FOUND) {
             trapRuntimeError(state, file.error);
             state.platform->beep();
@@ -138,12 +137,11 @@ MenuReturn runLoadCommand(ProgramState& state) {
             return MenuReturn::Text;
         }
         // The design changes only when the whole file has been read as a design.
-        std::optional<OpticalDesign> loaded = parseDesignFile(file.text, state.design);
-        if (!loaded) {
+        if (!file.design) {
             reportFileFailure(state, "    Not a valid design file");
             return MenuReturn::Text;
         }
-        state.design = std::move(*loaded);
+        state.design = std::move(*file.design);
         state.design.designName = name;
         state.design.designLoaded = 1;
         return runDisplayCommand(state);
@@ -155,7 +153,8 @@ MenuReturn runSaveCommand(ProgramState& state) {
     const std::string name = askFileName(state, "    What will be the file name (8 characters max.)");
     if (name.empty()) return MenuReturn::Text;
 
-    const int error = replaceFileAtomically(state.designPathPrefix + name + DESIGN_EXTENSION, designFileText(state.design));
+    const int error =
+        replaceFileAtomically(state.designPathPrefix + name + std::string(DESIGN_EXTENSION), designFileText(state.design));
     if (error != 0) {
         // The old file, the design's name and the highlighted item stay as they were.
         trapRuntimeError(state, error);
