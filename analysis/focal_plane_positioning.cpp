@@ -1,8 +1,8 @@
-#include "app/shell.h"
+#include "analysis/focal_plane_positioning.h"
 
-// Moves the focal plane to the best focus and tilt of the last Trace.
-MenuReturn runFocusCommand(ProgramState& state) {
-    OpticalDesign& design = state.design;
+#include "design/optical_design.h"
+
+void applyBestFocus(OpticalDesign& design) {
     const int focalPlane = design.surfaceCount;
     Surface& lastSpace = design.surfaces[static_cast<size_t>(focalPlane - 1)];
     lastSpace.signedSeparation = design.bestFocus;
@@ -10,6 +10,4 @@ MenuReturn runFocusCommand(ProgramState& state) {
     lastSpace.separationDisplay = static_cast<float>(lastSpace.separation);
     design.surfaces[static_cast<size_t>(focalPlane)].tiltDeg = design.bestTilt;
     deriveTilt(design, focalPlane);
-    // Under a plot the picture stays and the graphics bar is drawn again.
-    return state.activeBar == MenuBar::Graphics ? MenuReturn::Graphics : MenuReturn::Text;
 }

@@ -4,7 +4,6 @@
 #include <initializer_list>
 
 #include "analysis/ray_crossings.h"
-#include "design/design_value_entry.h"
 #include "design/optical_design.h"
 
 namespace {
@@ -36,13 +35,9 @@ double requireFinite(double value) {
     return value;
 }
 
-// A ray launched by `launch`, started at pupil (x, y) and traced.
-template <typename Launch>
-Ray tracedFrom(const OpticalDesign& design, Launch launch, double x, double y) {
-    Ray ray;
-    launch(ray);
-    ray.x = x;
-    ray.y = y;
+// The ray of the field point started at pupil (x, y), traced.
+Ray tracedFrom(const OpticalDesign& design, FieldPoint field, double x, double y) {
+    Ray ray = launchRayAt(design, field, x, y);
     traceRay(design, ray);
     return ray;
 }
@@ -56,11 +51,10 @@ struct EdgeSteps {
     ResidualStep sagittal, foci, coma;
 };
 
-// One field edge: side -1 is the "- Field angle" box, +1 the "+ Field angle" box.
-EdgeHeights computeFieldEdge(OpticalDesign& work, ResidualTable& table, int side, FieldEdgeResiduals& edge,
+// One field edge: MinusX is the "- Field angle" box, PlusX the "+ Field angle" box.
+EdgeHeights computeFieldEdge(OpticalDesign& work, ResidualTable& table, FieldPoint launch, FieldEdgeResiduals& edge,
                              EdgeSteps steps) {
     const double h = work.semiAperture;
-    const auto launch = [&work, side](Ray& ray) { launchFieldRayX(work, ray, side); };
 
     const Ray rayS = tracedFrom(work, launch, 0, h);
     const double xS = yCrossingX(rayS);
@@ -91,7 +85,7 @@ EdgeHeights computeFieldEdge(OpticalDesign& work, ResidualTable& table, int side
 
 void computeInto(OpticalDesign& work, ResidualTable& table) {
     const double h = work.semiAperture;
-    const auto axial = [](Ray& ray) { launchAxialRay(ray); };
+    constexpr FieldPoint axial = FieldPoint::Centre;
 
     // The focal plane is left out: the traces end after the last mirror.
     --work.surfaceCount;
@@ -149,12 +143,12 @@ void computeInto(OpticalDesign& work, ResidualTable& table) {
 
     // Field edges.
     const EdgeHeights minus =
-        computeFieldEdge(work, table, -1, table.minusField,
+        computeFieldEdge(work, table, FieldPoint::MinusX, table.minusField,
                          {ResidualStep::MinusEdgeSagittal, ResidualStep::MinusEdgeFoci, ResidualStep::MinusEdgeComa});
     // The chief ray of side -1 left the launch offset at 0.
     setLaunchPlane(work);
     const EdgeHeights plus =
-        computeFieldEdge(work, table, +1, table.plusField,
+        computeFieldEdge(work, table, FieldPoint::PlusX, table.plusField,
                          {ResidualStep::PlusEdgeSagittal, ResidualStep::PlusEdgeFoci, ResidualStep::PlusEdgeComa});
 
     table.tiltSagittal = imageTilt(table.minusField.shiftSagittal, table.plusField.shiftSagittal, minus.xS, plus.xS);
@@ -172,17 +166,16 @@ void computeInto(OpticalDesign& work, ResidualTable& table) {
     work.surfaces[static_cast<size_t>(focalPlane)].tiltDeg = table.bestTilt;
     updateTiltSinCos(work, focalPlane);
 
-    Ray ray;
-    launchFieldRayY(work, ray);
+    Ray ray = launchRayAt(work, FieldPoint::Y, 0, 0);
     traceRay(work, ray, TraceMode::LastSurfaceFrame);
     const double diameter = ray.y * 2;
     table.fieldDiameter = diameter;
     reach(table, ResidualStep::FieldDiameter, {diameter});
 
-    launchFieldRayX(work, ray, -1);
+    ray = launchRayAt(work, FieldPoint::MinusX, 0, 0);
     traceRay(work, ray, TraceMode::LastSurfaceFrame);
     const double x1 = ray.x;
-    launchFieldRayX(work, ray, +1);
+    ray = launchRayAt(work, FieldPoint::PlusX, 0, 0);
     traceRay(work, ray, TraceMode::LastSurfaceFrame);
     const double x2 = ray.x;
     table.anamorphism = ((parallelQuotient(x1 - x2, diameter)) - 1) * 100;

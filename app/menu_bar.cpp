@@ -3,35 +3,52 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/line_input.h"
+#include "platform/cp437.h"
 #include "platform/text_colours.h"
+#include "screens/line_input.h"
 
 namespace {
 
-constexpr int ITEM_COUNT = 12;
-constexpr int ITEM_HELP = 11;
-constexpr int ITEM_QUIT = 12;
-
+// One item of the bars: its label (the first letter is its hot key), its
+// column on the text bar (the graphics bar's is one less), whether it needs a
+// design in memory, and its command (none for Quit, which the loop asks about).
 struct MenuItem {
     const char* label;
     int textColumn;
     bool needsDesign;
+    MenuReturn (*run)(ProgramState&);
 };
 
-// Items 1..12; the graphics-bar column is one less than the text-bar column.
-constexpr MenuItem ITEMS[ITEM_COUNT + 1] = {
-    {"", 0, false},       {"Load", 5, false},  {"New", 11, false},  {"Enter", 16, true},
-    {"Trace", 23, true},  {"Focus", 30, true}, {"Disp", 37, true},  {"Plot", 43, true},
-    {"Airy", 49, true},   {"Call", 55, true},  {"Save", 61, true},  {"Help", 67, false},
-    {"Quit", 73, false},
+MenuReturn runPlotCommand(ProgramState& state) { return plotSpotDiagram(state, PlotVariant::Normal); }
+
+// Items 1..12, indexed by their menu_item number.
+constexpr MenuItem ITEMS[menu_item::COUNT + 1] = {
+    {"", 0, false, nullptr},
+    {"Load", 5, false, runLoadCommand},
+    {"New", 11, false, runNewCommand},
+    {"Enter", 16, true, runEnterCommand},
+    {"Trace", 23, true, runTraceCommand},
+    {"Focus", 30, true, runFocusCommand},
+    {"Disp", 37, true, runDisplayCommand},
+    {"Plot", 43, true, runPlotCommand},
+    {"Airy", 49, true, plotAiryDisk},
+    {"Call", 55, true, recallPlot},
+    {"Save", 61, true, runSaveCommand},
+    {"Help", 67, false, runHelpCommand},
+    {"Quit", 73, false, nullptr},
 };
+
+// Whether the item can be chosen: items that need a design are skipped until one is in memory.
+bool available(const ProgramState& state, int item) {
+    return !ITEMS[item].needsDesign || state.design.designLoaded == 1;
+}
 
 void drawItem(ProgramState& state, MenuBar bar, int item) {
     PcDisplay& d = state.display;
     const MenuItem& it = ITEMS[item];
     const bool highlighted = item == state.menuSelection;
     if (bar == MenuBar::Text) {
-        d.locate(23, it.textColumn);
+        d.locate(TEXT_BAR_ROW, it.textColumn);
         if (highlighted) {
             d.setColours(colour::BLACK, colour::LIGHT_GREY);
             d.print(it.label);
@@ -43,15 +60,15 @@ void drawItem(ProgramState& state, MenuBar bar, int item) {
         }
         d.setColours(colour::LIGHT_GREY, colour::BLACK);
     } else {
-        d.locate(25, it.textColumn - 1);
-        d.printChar(highlighted ? 26 : ' ');
+        d.locate(GRAPHICS_BAR_ROW, it.textColumn - 1);
+        d.printChar(highlighted ? cp437::ARROW_RIGHT : ' ');
         d.print(it.label);
-        d.printChar(highlighted ? 27 : ' ');
+        d.printChar(highlighted ? cp437::ARROW_LEFT : ' ');
     }
 }
 
 void drawItemsFrom(ProgramState& state, MenuBar bar, int first) {
-    for (int item = first; item <= ITEM_COUNT; ++item) drawItem(state, bar, item);
+    for (int item = first; item <= menu_item::COUNT; ++item) drawItem(state, bar, item);
     if (bar == MenuBar::Graphics) state.display.locate(1, 1);
 }
 
@@ -73,41 +90,9 @@ void flushKeys(ProgramState& state) {
 
 // The item a hot-key letter selects, 0 for none.
 int hotKeyItem(const ProgramState& state, char upper) {
-    switch (upper) {
-        case 'L': return 1;
-        case 'N': return 2;
-        case 'H': return 11;
-        case 'Q': return 12;
-        default: break;
-    }
-    if (state.design.designLoaded != 1) return 0;
-    switch (upper) {
-        case 'E': return 3;
-        case 'T': return 4;
-        case 'F': return 5;
-        case 'D': return 6;
-        case 'P': return 7;
-        case 'A': return 8;
-        case 'C': return 9;
-        case 'S': return 10;
-        default: return 0;
-    }
-}
-
-MenuReturn runItem(ProgramState& state, int item) {
-    switch (item) {
-        case 1: return runLoadCommand(state);
-        case 2: return runNewCommand(state);
-        case 3: return runEnterCommand(state);
-        case 4: return runTraceCommand(state);
-        case 5: return runFocusCommand(state);
-        case 6: return runDisplayCommand(state);
-        case 7: return plotSpotDiagram(state, PlotVariant::Normal);
-        case 8: return plotAiryDisk(state);
-        case 9: return recallPlot(state);
-        case 10: return runSaveCommand(state);
-        default: return runHelpCommand(state);
-    }
+    for (int item = 1; item <= menu_item::COUNT; ++item)
+        if (ITEMS[item].label[0] == upper && available(state, item)) return item;
+    return 0;
 }
 
 // Runs a command; a failure of the optical computation ends it in the failure report.
@@ -152,20 +137,20 @@ void runMenuLoop(ProgramState& state, MenuReturn entry) {
                 run = state.menuSelection;
             } else if (key.isExtended()) {
                 if (key.scan == keys::SCAN_LEFT) {
-                    if (--state.menuSelection == 0) {
-                        state.menuSelection = 1;
+                    if (--state.menuSelection == menu_item::NONE) {
+                        state.menuSelection = menu_item::LOAD;
                         continue;
                     }
-                    if (state.menuSelection == 10 && state.design.designLoaded == 0) state.menuSelection = 2;
+                    while (!available(state, state.menuSelection)) --state.menuSelection;
                     drawItemsFrom(state, bar, std::min<int>(previous, state.menuSelection));
                     continue;
                 }
                 if (key.scan == keys::SCAN_RIGHT) {
-                    if (++state.menuSelection == 13) {
-                        state.menuSelection = 12;
+                    if (++state.menuSelection > menu_item::COUNT) {
+                        state.menuSelection = menu_item::COUNT;
                         continue;
                     }
-                    if (state.menuSelection == 3 && state.design.designLoaded == 0) state.menuSelection = 11;
+                    while (!available(state, state.menuSelection)) ++state.menuSelection;
                     drawItemsFrom(state, bar, std::min<int>(previous, state.menuSelection));
                     continue;
                 }
@@ -188,7 +173,7 @@ void runMenuLoop(ProgramState& state, MenuReturn entry) {
                 if (run == 0) continue;
                 state.menuSelection = static_cast<int16_t>(run);
             }
-            if (run == ITEM_QUIT) {
+            if (run == menu_item::QUIT) {
                 if (confirmQuit(state, bar)) {
                     state.display.setMode(PcDisplay::TEXT_MODE);
                     return;
@@ -196,8 +181,7 @@ void runMenuLoop(ProgramState& state, MenuReturn entry) {
                 entry = bar == MenuBar::Graphics ? MenuReturn::Graphics : MenuReturn::Text;
                 break;
             }
-            if (run == ITEM_HELP) state.menuSelection = ITEM_HELP;
-            entry = runGuarded(state, bar, [&] { return runItem(state, run); });
+            entry = runGuarded(state, bar, [&] { return ITEMS[run].run(state); });
             break;
         }
     }

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/line_input.h"
 #include "app/shell.h"
 #include "platform/png_writer.h"
 #include "platform/scripted/scripted_backend.h"
+#include "screens/line_input.h"
 
 SpotPictureResult writeSpotDiagramPng(const OpticalDesign& design, DisplayAdapter adapter, const std::string& path) {
     auto state = std::make_unique<ProgramState>(adapter);
@@ -14,7 +14,7 @@ SpotPictureResult writeSpotDiagramPng(const OpticalDesign& design, DisplayAdapte
     state->platform = &noKeys;
     if (!startDisplay(*state)) return SpotPictureResult::NoGraphicsMode;
     state->design = design;
-    state->menuSelection = PLOT_MENU_ITEM;
+    state->menuSelection = menu_item::PLOT;
     try {
         plotSpotDiagram(*state, PlotVariant::Normal);
     } catch (const TraceFailure&) {

@@ -1,16 +1,17 @@
 #include "app/menu_bar.h"
 #include "app/shell.h"
+#include "platform/error_numbers.h"
 
 namespace {
 
-constexpr int16_t PROBE_ORDER[] = {10, 9, 3, 2};
+constexpr int16_t PROBE_ORDER[] = {MODE_640X350_MONO, MODE_640X350_COLOUR, MODE_720X348, MODE_640X200};
 
 // Asks the display for modes 10, 9, 3 and 2 in turn; false when none is accepted.
 bool probeDisplayMode(ProgramState& state) {
     for (int16_t mode : PROBE_ORDER) {
         state.screenMode = mode;
         if (state.display.setMode(mode)) return true;
-        trapRuntimeError(state, 5);
+        trapRuntimeError(state, ILLEGAL_FUNCTION_CALL);
         state.errorCode = 0;
     }
     return false;
@@ -30,12 +31,12 @@ bool startDisplay(ProgramState& state) {
 }
 
 int runProgram(ProgramState& state) {
-    state.menuSelection = 0;
+    state.menuSelection = menu_item::NONE;
     if (!startDisplay(state)) {
         state.display.setMode(PcDisplay::TEXT_MODE);
         return 1;
     }
-    state.menuSelection = 1;
+    state.menuSelection = menu_item::LOAD;
     runHelpCommand(state);
     runMenuLoop(state, MenuReturn::Text);
     return 0;

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/shell.h"
+#include "tests/support/design_builder.h"
 
 namespace {
 
@@ -17,27 +18,7 @@ constexpr double RAYS_PER_COMMAND = (1 + 116) * 3 + (1 + 216);
 
 // A Newtonian: an f/8 paraboloid, a 45-degree flat and a focal plane.
 void buildTiltedNewtonian(OpticalDesign& design) {
-    const double radius[] = {96, 0, 0};
-    const double conic[] = {1, 0, 0};
-    const double tilt[] = {0, 45, 0};
-    const double separation[] = {40, 8, 0};
-    resetForNewDesign(design, 3);
-    for (int i = 1; i <= 3; ++i) {
-        Surface& s = design.surfaces[static_cast<size_t>(i)];
-        s.radius = radius[i - 1];
-        s.conicConstant = conic[i - 1];
-        s.tiltDeg = tilt[i - 1];
-        s.separation = separation[i - 1];
-        deriveRadius(design, i);
-        deriveConic(design, i);
-        deriveCurvature(design, i);
-        deriveTilt(design, i);
-        deriveSeparation(design, i);
-    }
-    design.aperture = 6;
-    deriveAperture(design);
-    design.fieldAngleDeg = 0.25;
-    deriveField(design);
+    buildDesign(design, {{96, 1, 0, 40}, {0, 0, 45, 8}, {0, 0, 0, 0}}, 6, 0.25);
 }
 
 void plotCommand(benchmark::State& bench, DisplayAdapter adapter, int16_t mode) {
@@ -45,7 +26,7 @@ void plotCommand(benchmark::State& bench, DisplayAdapter adapter, int16_t mode) 
     ProgramState state(adapter);
     state.platform = &platform;
     state.screenMode = mode;
-    state.menuSelection = PLOT_MENU_ITEM;
+    state.menuSelection = menu_item::PLOT;
     state.profile = displayProfileFor(mode);
     state.plot.currentScaleX = state.profile.plotScaleX;
     state.plotCapture[0] = 634;

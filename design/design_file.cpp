@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <locale.h>
 
-#include "design/design_value_entry.h"
 #include "design/free_number_format.h"
 #include "platform/file_system.h"
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+bool fitsDisplayCopy(double value) { return std::isfinite(static_cast<float>(value)); }
+
 void assignMediumSigns(OpticalDesign& design, int count) {
     // The focal plane's entry is +1 and the sign alternates with every reflection.
     design.mediumSign[0] = (count % 2 == 0) ? 1.0 : -1.0;
@@ -72,6 +74,14 @@ void deriveSeparation(OpticalDesign& design, int i) {
     Surface& s = design.surfaces[static_cast<size_t>(i)];
     s.signedSeparation = -design.mediumSign[static_cast<size_t>(i)] * s.separation;
     s.separationDisplay = static_cast<float>(s.separation);
+}
+
+void deriveSurface(OpticalDesign& design, int i) {
+    deriveRadius(design, i);
+    deriveConic(design, i);
+    deriveCurvature(design, i);
+    deriveTilt(design, i);
+    deriveSeparation(design, i);
 }
 
 void deriveField(OpticalDesign& design) {

@@ -47,6 +47,10 @@ struct OpticalDesign {
     std::array<Surface, LAST_SURFACE_INDEX + 1> surfaces{};
 };
 
+// True when a value can be held as a design value: its single-precision
+// copy is finite.
+bool fitsDisplayCopy(double value);
+
 void assignMediumSigns(OpticalDesign& design, int count);
 void resetForNewDesign(OpticalDesign& design, int count);
 void deriveRadius(OpticalDesign& design, int i);
@@ -55,6 +59,9 @@ void deriveCurvature(OpticalDesign& design, int i);
 void deriveTilt(OpticalDesign& design, int i);
 void updateTiltSinCos(OpticalDesign& design, int i);
 void deriveSeparation(OpticalDesign& design, int i);
+// Every trace form and display copy of surface i from its entered values, as
+// the entry screens derive them one value after another.
+void deriveSurface(OpticalDesign& design, int i);
 void deriveField(OpticalDesign& design);
 void deriveAperture(OpticalDesign& design);
 void deriveFromStoredSurface(OpticalDesign& design, int i);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/line_input.h"
 #include "app/shell.h"
 #include "platform/scripted/scripted_backend.h"
+#include "screens/line_input.h"
 
 namespace {
 

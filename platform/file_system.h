@@ -3,12 +3,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error_numbers.h"
+
 // File operations for the design files. Failures come back as the run-time
-// error numbers of the program's error policy, 0 meaning success:
-constexpr int FILE_NOT_FOUND = 53;  // also: nothing matches a listing pattern
-constexpr int DRIVE_NOT_READY = 71;
-constexpr int PATH_ACCESS_ERROR = 75;
-constexpr int PATH_NOT_FOUND = 76;
+// error numbers of the program's error policy (platform/error_numbers.h), 0
+// meaning success.
 
 struct DirectoryEntry {
     std::string baseName;  // the name without the extension

@@ -13,10 +13,10 @@ struct ModeGeometry {
 
 ModeGeometry geometryOf(int mode) {
     switch (mode) {
-        case 10:
-        case 9: return {640, 350, 8, 14};
-        case 3: return {720, 348, 9, 14};
-        case 2: return {640, 200, 8, 8};
+        case MODE_640X350_MONO:
+        case MODE_640X350_COLOUR: return {640, 350, 8, 14};
+        case MODE_720X348: return {720, 348, 9, 14};
+        case MODE_640X200: return {640, 200, 8, 8};
         default: return {0, 0, 8, 16};
     }
 }
@@ -26,10 +26,10 @@ ModeGeometry geometryOf(int mode) {
 bool adapterAcceptsMode(DisplayAdapter adapter, int mode) {
     if (mode == PcDisplay::TEXT_MODE) return true;
     switch (adapter) {
-        case DisplayAdapter::Ega: return mode == 9 || mode == 2;
-        case DisplayAdapter::EgaMono: return mode == 10;
-        case DisplayAdapter::Hercules: return mode == 3;
-        case DisplayAdapter::Cga: return mode == 2;
+        case DisplayAdapter::Ega: return mode == MODE_640X350_COLOUR || mode == MODE_640X200;
+        case DisplayAdapter::EgaMono: return mode == MODE_640X350_MONO;
+        case DisplayAdapter::Hercules: return mode == MODE_720X348;
+        case DisplayAdapter::Cga: return mode == MODE_640X200;
         case DisplayAdapter::None: return false;
     }
     return false;

@@ -6,6 +6,12 @@
 #include <string_view>
 #include <vector>
 
+// The graphics modes by number, in the order start-up asks for them.
+constexpr int MODE_640X350_MONO = 10;
+constexpr int MODE_640X350_COLOUR = 9;
+constexpr int MODE_720X348 = 3;
+constexpr int MODE_640X200 = 2;
+
 // Which graphics modes the emulated display adapter accepts.
 enum class DisplayAdapter { Ega, EgaMono, Hercules, Cga, None };
 

@@ -15,10 +15,7 @@ constexpr int UNIT_RING_ENTRIES = 13;
 
 // Traces the axial marginal ray at pupil height x and returns its exit x component.
 double marginalExitComponent(const OpticalDesign& design, double x) {
-    Ray ray;
-    launchAxialRay(ray);
-    ray.x = x;
-    ray.y = 0;
+    Ray ray = launchRayAt(design, FieldPoint::Centre, x, 0);
     traceRay(design, ray);
     return ray.l;
 }

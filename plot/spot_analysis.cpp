@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "design/optical_design.h"
-#include "plot/spot_samples.h"
+#include "trace/ray_trace.h"
 #include "trace/trace_loop.h"
 
 namespace {
@@ -14,15 +14,15 @@ namespace {
 // the spot diagram launches the rays of that spot.
 Ray launchFieldSpotRay(const OpticalDesign& launchReady, SpotField field, double px, double py) {
     switch (field) {
-        case SpotField::Centre: return launchSpotRay(launchReady, FieldPoint::Centre, px, py);
-        case SpotField::MinusX: return launchSpotRay(launchReady, FieldPoint::MinusX, px, py);
-        case SpotField::PlusX: return launchSpotRay(launchReady, FieldPoint::PlusX, px, py);
-        case SpotField::MinusY: return launchSpotRay(launchReady, FieldPoint::Y, px, py);
+        case SpotField::Centre: return launchRayAt(launchReady, FieldPoint::Centre, px, py);
+        case SpotField::MinusX: return launchRayAt(launchReady, FieldPoint::MinusX, px, py);
+        case SpotField::PlusX: return launchRayAt(launchReady, FieldPoint::PlusX, px, py);
+        case SpotField::MinusY: return launchRayAt(launchReady, FieldPoint::Y, px, py);
         case SpotField::PlusY: break;
     }
     // The plot draws this spot as the mirror image of the y field; its own rays
     // are that launch with the direction mirrored in y.
-    Ray ray = launchSpotRay(launchReady, FieldPoint::Y, px, py);
+    Ray ray = launchRayAt(launchReady, FieldPoint::Y, px, py);
     ray.m = -ray.m;
     return ray;
 }

@@ -1,5 +1,7 @@
 #include "plot/spot_samples.h"
 
+#include <array>
+
 #include "design/optical_design.h"
 #include "plot/pupil_samples.h"
 
@@ -12,58 +14,48 @@ SpotSample tracedSample(const OpticalDesign& design, SpotPass pass, bool chief, 
 
 using Visit = std::function<PlotStep(const SpotSample&)>;
 
-PlotStep visitSample(const OpticalDesign& design, SpotPass pass, const Visit& visit, double px, double py) {
-    return visit(tracedSample(design, pass, false, px, py));
-}
+// The pupil points a pass traces for one table entry (px, py), in order.
+struct PupilPoints {
+    std::array<std::array<double, 2>, 4> at;
+    int count = 0;
+    void add(double x, double y) { at[static_cast<size_t>(count++)] = {x, y}; }
+};
 
-// A spot from the pupil half with y >= 0; the drawing mirrors each point in y.
-PlotStep traceHalfPupilPass(const OpticalDesign& design, SpotPass pass, const Visit& visit) {
-    if (visit(tracedSample(design, pass, true, 0, 0)) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
-    const double semiAperture = design.semiAperture;
-    for (const PupilSample& sample : PUPIL_SAMPLES) {
-        const double px = sample.x * semiAperture;
-        const double py = sample.y * semiAperture;
-        if (visitSample(design, pass, visit, px, py) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
-        if (px != 0 && visitSample(design, pass, visit, -px, py) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
+PupilPoints pupilPointsOf(SpotPass pass, double px, double py) {
+    PupilPoints points;
+    points.add(px, py);
+    if (pass != SpotPass::YField) {
+        // The pupil half with y >= 0; the drawing mirrors each point in y.
+        if (px != 0) points.add(-px, py);
+        return points;
     }
-    return PlotStep::Completed;
+    // The y field breaks the symmetry about the x-z plane: all four sign
+    // combinations of each pupil point are traced.
+    if (py != 0) points.add(px, -py);
+    if (px == 0) return points;
+    points.add(-px, py);
+    if (py != 0) points.add(-px, -py);
+    return points;
 }
 
-// The y field breaks the symmetry about the x-z plane: all four sign
-// combinations of each pupil point are traced.
-PlotStep traceYFieldPass(const OpticalDesign& design, const Visit& visit) {
-    constexpr SpotPass pass = SpotPass::YField;
+// One pass: its chief ray, then every table entry's pupil points.
+PlotStep tracePass(const OpticalDesign& design, SpotPass pass, const Visit& visit) {
     if (visit(tracedSample(design, pass, true, 0, 0)) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
     const double semiAperture = design.semiAperture;
     for (const PupilSample& sample : PUPIL_SAMPLES) {
-        const double px = sample.x * semiAperture;
-        const double py = sample.y * semiAperture;
-        if (visitSample(design, pass, visit, px, py) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
-        if (py != 0 && visitSample(design, pass, visit, px, -py) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
-        if (px == 0) continue;
-        if (visitSample(design, pass, visit, -px, py) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
-        if (py != 0 && visitSample(design, pass, visit, -px, -py) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
+        const PupilPoints points = pupilPointsOf(pass, sample.x * semiAperture, sample.y * semiAperture);
+        for (int i = 0; i < points.count; ++i) {
+            const auto [x, y] = points.at[static_cast<size_t>(i)];
+            if (visit(tracedSample(design, pass, false, x, y)) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
+        }
     }
     return PlotStep::Completed;
 }
 
 }  // namespace
 
-Ray launchSpotRay(const OpticalDesign& design, FieldPoint field, double px, double py) {
-    Ray ray;
-    switch (field) {
-        case FieldPoint::Centre: launchAxialRay(ray); break;
-        case FieldPoint::MinusX: launchFieldRayX(design, ray, -1); break;
-        case FieldPoint::PlusX: launchFieldRayX(design, ray, +1); break;
-        case FieldPoint::Y: launchFieldRayY(design, ray); break;
-    }
-    ray.x = px;
-    ray.y = py;
-    return ray;
-}
-
 Ray traceSpotRay(const OpticalDesign& launchReady, FieldPoint field, double px, double py) {
-    Ray ray = launchSpotRay(launchReady, field, px, py);
+    Ray ray = launchRayAt(launchReady, field, px, py);
     // The spot diagram reads only x and y on the focal plane.
     traceRay(launchReady, ray, TraceMode::LandingPosition);
     return ray;
@@ -89,11 +81,11 @@ bool anySurfaceTilted(const OpticalDesign& design) {
 PlotStep traceSpotSamples(const OpticalDesign& design, const Visit& visit) {
     // The launch offset is set on a copy: the plot leaves the design as it is.
     const OpticalDesign work = withLaunchPlane(design);
-    if (traceHalfPupilPass(work, SpotPass::Centre, visit) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
+    if (tracePass(work, SpotPass::Centre, visit) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
     if (work.fieldSin == 0) return PlotStep::Completed;
     // An untilted system is symmetric about its axis: one x-field pass stands for all four field spots.
-    if (!anySurfaceTilted(work)) return traceHalfPupilPass(work, SpotPass::MirroredFields, visit);
-    if (traceHalfPupilPass(work, SpotPass::MinusXField, visit) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
-    if (traceHalfPupilPass(work, SpotPass::PlusXField, visit) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
-    return traceYFieldPass(work, visit);
+    if (!anySurfaceTilted(work)) return tracePass(work, SpotPass::MirroredFields, visit);
+    for (SpotPass pass : {SpotPass::MinusXField, SpotPass::PlusXField, SpotPass::YField})
+        if (tracePass(work, pass, visit) == PlotStep::PlotAbort) return PlotStep::PlotAbort;
+    return PlotStep::Completed;
 }

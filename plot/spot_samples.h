@@ -11,16 +11,10 @@ struct OpticalDesign;
 // How a step of the plot ended: drawn, or Escape stopped the plot.
 enum class PlotStep { Completed, PlotAbort };
 
-// The field points a spot diagram traces, each with its own launch direction.
-enum class FieldPoint { Centre, MinusX, PlusX, Y };
-
-// A ray of the field point started at the pupil point (px, py), in design
-// units, ready for the trace: the one launch rule of every spot ray.
-Ray launchSpotRay(const OpticalDesign& design, FieldPoint field, double px, double py);
-
-// That ray traced to the focal plane as the spot diagram traces it: only x and
-// y of the result are valid. `launchReady` has its launch plane set
-// (withLaunchPlane); a ray that misses a surface throws TraceFailure.
+// The ray of the field point started at pupil (px, py) (launchRayAt), traced
+// to the focal plane as the spot diagram traces it: only x and y of the result
+// are valid. `launchReady` has its launch plane set (withLaunchPlane); a ray
+// that misses a surface throws TraceFailure.
 Ray traceSpotRay(const OpticalDesign& launchReady, FieldPoint field, double px, double py);
 
 // The passes of a spot diagram; each draws its own way.

@@ -32,3 +32,16 @@ void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side) {
 void launchFieldRayY(const OpticalDesign& design, Ray& ray) {
     ray = Ray{0, 0, 0, 0, design.fieldSin * design.mediumSign[1], design.fieldCos};
 }
+
+Ray launchRayAt(const OpticalDesign& design, FieldPoint field, double px, double py) {
+    Ray ray;
+    switch (field) {
+        case FieldPoint::Centre: launchAxialRay(ray); break;
+        case FieldPoint::MinusX: launchFieldRayX(design, ray, -1); break;
+        case FieldPoint::PlusX: launchFieldRayX(design, ray, +1); break;
+        case FieldPoint::Y: launchFieldRayY(design, ray); break;
+    }
+    ray.x = px;
+    ray.y = py;
+    return ray;
+}

@@ -1,9 +1,8 @@
 #pragma once
-#include <cstdint>
 
 struct OpticalDesign;
 
-// The one current ray: position and direction cosines.
+// A ray: position and direction cosines, in the frame of the surface last met.
 struct Ray {
     double x = 0, y = 0, z = 0;
     double l = 0, m = 0, n = 0;
@@ -45,6 +44,15 @@ void launchAxialRay(Ray& ray);
 // side -1 or +1: the ray travels toward -side·x at the field angle.
 void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side);
 void launchFieldRayY(const OpticalDesign& design, Ray& ray);
+
+// The field points the launches serve: the axis, the x field of side -1 and
+// of side +1, and the y field.
+enum class FieldPoint { Centre, MinusX, PlusX, Y };
+
+// A ray of the field point started at pupil (px, py), ready for the trace:
+// the one launch rule of the residual table, the spot diagram and any reader
+// tracing its own pupil grid.
+Ray launchRayAt(const OpticalDesign& design, FieldPoint field, double px, double py);
 // Traces through surfaces 1..surfaceCount. Allocates nothing. A caller that
 // needs each surface's intersection uses traceRayVisiting (trace/trace_loop.h).
 void traceRay(const OpticalDesign& design, Ray& ray, TraceMode mode = TraceMode::Full);

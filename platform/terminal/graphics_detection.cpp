@@ -2,19 +2,12 @@
 
 #include <vector>
 
+#include "platform/terminal/escape_parameters.h"
+
 namespace {
 
-std::vector<int> numbers(std::string_view text) {
-    std::vector<int> values(1, 0);
-    for (char c : text) {
-        if (c == ';') {
-            values.push_back(0);
-        } else if (c >= '0' && c <= '9' && values.back() < 1000000) {
-            values.back() = values.back() * 10 + (c - '0');
-        }
-    }
-    return values;
-}
+// Replies carry sizes in pixels.
+std::vector<int> numbers(std::string_view text) { return escapeParameters(text, 1000000); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal/escape_parameters.h"
 
 namespace {
 
@@ -80,17 +81,8 @@ struct Decoded {
 constexpr Decoded INCOMPLETE{};
 Decoded done(size_t length, std::optional<Key> key = std::nullopt) { return {true, length, key}; }
 
-std::vector<int> parameters(std::string_view text) {
-    std::vector<int> values(1, 0);
-    for (char c : text) {
-        if (c == ';') {
-            values.push_back(0);
-        } else if (c >= '0' && c <= '9' && values.back() < 10000) {
-            values.back() = values.back() * 10 + (c - '0');
-        }
-    }
-    return values;
-}
+// Key parameters are small: a key number or a modifier set.
+std::vector<int> parameters(std::string_view text) { return escapeParameters(text, 10000); }
 
 unsigned xtermModifiers(int parameter) { return parameter > 1 ? static_cast<unsigned>(parameter - 1) : 0; }
 

@@ -162,8 +162,6 @@ TerminalBackend::~TerminalBackend() { restoreTerminal(); }
 
 void TerminalBackend::restoreTerminal() { state_->device.restore(); }
 
-GraphicsProtocol TerminalBackend::graphicsProtocol() const { return state_->protocol; }
-
 std::optional<Key> TerminalBackend::pollKey() {
     State& s = *state_;
     s.endIfSignalled();

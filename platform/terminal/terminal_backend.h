@@ -59,8 +59,6 @@ public:
 
     // Gives the terminal back as it was (idempotent; the destructor calls it).
     void restoreTerminal();
-    // The protocol in use for graphics screens after detection.
-    GraphicsProtocol graphicsProtocol() const;
 
 private:
     struct State;

@@ -11,11 +11,7 @@ void buildDesign(OpticalDesign& design, const std::vector<SurfaceValues>& surfac
         s.conicConstant = v.conicConstant;
         s.tiltDeg = v.tiltDeg;
         s.separation = v.separation;
-        deriveRadius(design, i);
-        deriveConic(design, i);
-        deriveCurvature(design, i);
-        deriveTilt(design, i);
-        deriveSeparation(design, i);
+        deriveSurface(design, i);
     }
     design.aperture = aperture;
     deriveAperture(design);

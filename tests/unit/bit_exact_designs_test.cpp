@@ -1,9 +1,9 @@
 // The optics bit for bit: for every design of tests/data/bit_exact_designs.txt
 // the launch-plane offset, the landing points of one spot pass, every value of
-// the residual record and the table as printed, bestFocus and bestTilt, and the design file saved after
-// Trace and Focus must equal the recorded values exactly. The order of the
-// floating-point operations fixes these bits; the screens alone show too few
-// digits to notice a regrouped sum or product.
+// the residual record and the table as printed, bestFocus and bestTilt, and
+// the design file saved after Trace and Focus must equal the recorded values
+// exactly. The order of the floating-point operations fixes these bits; the
+// screens alone show too few digits to notice a regrouped sum or product.
 #include <gtest/gtest.h>
 
 #include <bit>

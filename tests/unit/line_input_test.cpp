@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/line_input.h"
+#include "screens/line_input.h"
 #include "tests/support/scripted_session.h"
 
 namespace {

@@ -51,7 +51,7 @@ public:
         ProgramState& s = *state_;
         s.platform = &platform;
         s.screenMode = firstModeOf(adapter);
-        s.menuSelection = PLOT_MENU_ITEM;
+        s.menuSelection = menu_item::PLOT;
         s.profile = displayProfileFor(s.screenMode);
         s.plot.currentScaleX = s.profile.plotScaleX;
         s.plotCapture.fill(0);

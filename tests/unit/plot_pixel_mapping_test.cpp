@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "plot/spot_drawing.h"
+#include "screens/spot_drawing.h"
 #include "tests/unit/plot_fixture.h"
 
 namespace {
@@ -22,7 +22,7 @@ protected:
 
     // Launches an axial ray starting at (x, y) and traces it to the focal plane.
     void startRayAt(double x, double y) {
-        ray = launchSpotRay(run.design(), FieldPoint::Centre, x, y);
+        ray = launchRayAt(run.design(), FieldPoint::Centre, x, y);
         traceRay(run.design(), ray, TraceMode::LandingPosition);
     }
     PlotStep drawSample(SpotPass pass) { return plotSpotSample(run.state(), pass, ray.x, ray.y); }

@@ -80,7 +80,7 @@ TEST(SpotSamples, EachSampleIsTheLaunchOfItsFieldPointTracedToTheFocalPlane) {
     for (const SpotSample& s : samples) {
         if (s.pass != SpotPass::YField) continue;
         const double px = s.chief ? 0 : launched.semiAperture;
-        Ray ray = launchSpotRay(launched, FieldPoint::Y, px, 0);
+        Ray ray = launchRayAt(launched, FieldPoint::Y, px, 0);
         traceRay(launched, ray);
         const Ray plotRay = traceSpotRay(launched, FieldPoint::Y, px, 0);
         EXPECT_EQ(plotRay.x, ray.x);

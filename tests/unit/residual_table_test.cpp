@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
+#include "analysis/residual_table.h"
+#include "screens/residual_table_screen.h"
 #include "tests/unit/trace_fixture.h"
 
 namespace {
@@ -33,6 +36,12 @@ void expectSameDesign(const OpticalDesign& before, const OpticalDesign& after) {
         EXPECT_EQ(a.signedSeparation, b.signedSeparation) << "surface " << i;
         EXPECT_EQ(a.separation, b.separation) << "surface " << i;
     }
+}
+
+OpticalDesign cassegrainDesign() {
+    OpticalDesign design;
+    buildCassegrain(design);
+    return design;
 }
 
 TEST(ResidualTable, TwoMirrorSystemFreeOfSphericalAberration) {
@@ -295,6 +304,23 @@ TEST(ResidualTable, DegenerateDesignsEndInAReportWithoutNanOrInf) {
         EXPECT_TRUE(std::isfinite(run.design().bestFocus)) << c.name;
         EXPECT_TRUE(std::isfinite(run.design().bestTilt)) << c.name;
     }
+}
+
+// The screen prints a record up to the step it reached and stops before a
+// value that is not finite: the rest of that row and the labels after it stay blank.
+TEST(ResidualTable, PrintingStopsBeforeAValueThatIsNotFinite) {
+    ResidualTable table = computeResidualTable(cassegrainDesign());
+    ASSERT_FALSE(table.failure);
+    table.comaTangential = std::numeric_limits<double>::infinity();
+    table.reached = ResidualStep::CentreComa;
+    table.failure = ResidualFailure{TraceFailureKind::ParallelLightExits, ResidualStep::CentreComa};
+    TraceRun run;
+    printResidualTable(run.state().display, table);
+    EXPECT_EQ(textAt(run.display(), 8, 8, 13), "Coma'S") << run.screen();
+    EXPECT_EQ(textAt(run.display(), 9, 2, 13), "    0.000000") << run.screen();
+    EXPECT_EQ(textAt(run.display(), 9, 14, 49), std::string(36, ' ')) << run.screen();
+    EXPECT_EQ(textAt(run.display(), 11, 2, 49), std::string(48, ' ')) << run.screen();
+    EXPECT_EQ(textAt(run.display(), 12, 2, 49), std::string(48, ' ')) << run.screen();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "analysis/ray_crossings.h"
-#include "analysis/residual_table_screen.h"
+#include "screens/residual_table_screen.h"
 #include "tests/unit/trace_fixture.h"
 
 namespace {

@@ -17,6 +17,11 @@ std::string readTextAnswer(ProgramState& state, AfterReturn afterReturn = AfterR
 std::string firstField(std::string_view line);
 // The value of the number the text begins with, 0 when it begins with none.
 double leadingNumber(std::string_view text);
+// The rows of the two menu bars: the text bar (and one-line questions) and
+// the graphics bar under a plot (and its hints).
+constexpr int TEXT_BAR_ROW = 23;
+constexpr int GRAPHICS_BAR_ROW = 25;
+
 // Writes 80 blanks over a row in the current colours; the cursor ends at its column 1.
 void clearRow(ProgramState& state, int row);
 void clearTextBarRow(ProgramState& state);

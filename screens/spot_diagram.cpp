@@ -1,10 +1,10 @@
 #include <cmath>
 
-#include "app/shell.h"
-#include "plot/plot_capture.h"
-#include "plot/plot_frame.h"
-#include "plot/spot_drawing.h"
 #include "plot/spot_samples.h"
+#include "screens/commands.h"
+#include "screens/plot_capture.h"
+#include "screens/plot_frame.h"
+#include "screens/spot_drawing.h"
 
 namespace {
 

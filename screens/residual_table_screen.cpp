@@ -1,4 +1,4 @@
-#include "analysis/residual_table_screen.h"
+#include "screens/residual_table_screen.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -7,21 +7,15 @@
 
 #include "analysis/print_using.h"
 #include "analysis/residual_table.h"
-#include "app/shell.h"
+#include "platform/cp437.h"
 #include "platform/text_colours.h"
+#include "screens/commands.h"
 
 namespace {
 
 constexpr std::string_view WIDE = "#####.######";
 constexpr std::string_view NARROW = "####.######";
 constexpr std::string_view SHORT = "###.###";
-
-constexpr uint8_t TOP_LEFT = 218;
-constexpr uint8_t TOP_RIGHT = 191;
-constexpr uint8_t BOTTOM_LEFT = 192;
-constexpr uint8_t BOTTOM_RIGHT = 217;
-constexpr uint8_t HORIZONTAL = 196;
-constexpr uint8_t VERTICAL = 179;
 
 // Columns of the "+ Field angle" box to the right of the "- Field angle" box.
 constexpr int PLUS_EDGE_OFFSET = 42;
@@ -57,31 +51,31 @@ bool printValuesAt(PcDisplay& display, int row, int column,
 }
 
 void horizontalRun(PcDisplay& display, int count) {
-    for (int i = 0; i < count; ++i) display.printChar(HORIZONTAL);
+    for (int i = 0; i < count; ++i) display.printChar(cp437::HORIZONTAL);
 }
 
 // ┌, a run of ─, the title, a run of ─ and ┐ starting at (row, column).
 void boxTop(PcDisplay& display, int row, int column, int before, std::string_view title, int after) {
     display.locate(row, column);
-    display.printChar(TOP_LEFT);
+    display.printChar(cp437::TOP_LEFT);
     horizontalRun(display, before);
     display.print(title);
     horizontalRun(display, after);
-    display.printChar(TOP_RIGHT);
+    display.printChar(cp437::TOP_RIGHT);
 }
 
 void boxBottom(PcDisplay& display, int row, int column, int width) {
     display.locate(row, column);
-    display.printChar(BOTTOM_LEFT);
+    display.printChar(cp437::BOTTOM_LEFT);
     horizontalRun(display, width);
-    display.printChar(BOTTOM_RIGHT);
+    display.printChar(cp437::BOTTOM_RIGHT);
 }
 
 void verticalsAt(PcDisplay& display, int firstRow, int lastRow, std::initializer_list<int> columns) {
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column : columns) {
             display.locate(row, column);
-            display.printChar(VERTICAL);
+            display.printChar(cp437::VERTICAL);
         }
     }
 }
@@ -107,14 +101,16 @@ bool printStep(PcDisplay& display, const ResidualTable& t, ResidualStep step) {
         case ResidualStep::ParaxialFoci:
             printHighlightedAt(display, 2, 8, "ast'");
             display.print("        l's         l't");
-            return printValuesAt(display, 3, 2,
-                                 {{t.paraxialAstigmatism, WIDE}, {t.paraxialSagittal, WIDE}, {t.paraxialTangential, WIDE}});
+            return printValuesAt(
+                display, 3, 2,
+                {{t.paraxialAstigmatism, WIDE}, {t.paraxialSagittal, WIDE}, {t.paraxialTangential, WIDE}});
         case ResidualStep::MarginalFoci:
             printHighlightedAt(display, 5, 8, "AST'");
             display.print("        L'S         L'T");
             printAt(display, 2, 61, "B.F.L.");
-            return printValuesAt(display, 6, 2,
-                                 {{t.marginalAstigmatism, WIDE}, {t.marginalSagittal, WIDE}, {t.marginalTangential, WIDE}}) &&
+            return printValuesAt(
+                       display, 6, 2,
+                       {{t.marginalAstigmatism, WIDE}, {t.marginalSagittal, WIDE}, {t.marginalTangential, WIDE}}) &&
                    printValuesAt(display, 3, 56, {{t.bestFocus, WIDE}});
         case ResidualStep::CentreComa:
             printHighlightedAt(display, 8, 8, "Coma'S");

@@ -8,7 +8,3 @@ struct ProgramState;
 // whose single-precision display copy would be infinite is refused like a
 // line with a wrong character, and asked for again.
 std::optional<double> readDesignValue(ProgramState& state);
-
-// True when a value can be held as a design value: its single-precision
-// copy is finite.
-bool fitsDisplayCopy(double value);

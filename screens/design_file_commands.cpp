@@ -1,10 +1,11 @@
 #include <string>
 
-#include "app/line_input.h"
-#include "app/shell.h"
 #include "design/design_file.h"
 #include "platform/file_system.h"
 #include "platform/text_colours.h"
+#include "screens/commands.h"
+#include "screens/line_input.h"
+#include "screens/runtime_errors.h"
 
 namespace {
 
@@ -153,8 +154,8 @@ MenuReturn runSaveCommand(ProgramState& state) {
     const std::string name = askFileName(state, "    What will be the file name (8 characters max.)");
     if (name.empty()) return MenuReturn::Text;
 
-    const int error =
-        replaceFileAtomically(state.designPathPrefix + name + std::string(DESIGN_EXTENSION), designFileText(state.design));
+    const std::string path = state.designPathPrefix + name + std::string(DESIGN_EXTENSION);
+    const int error = replaceFileAtomically(path, designFileText(state.design));
     if (error != 0) {
         // The old file, the design's name and the highlighted item stay as they were.
         trapRuntimeError(state, error);
@@ -163,7 +164,7 @@ MenuReturn runSaveCommand(ProgramState& state) {
     }
     state.design.designName = name;
     clearTextBarRow(state);
-    state.menuSelection = 1;
+    state.menuSelection = menu_item::LOAD;
     return MenuReturn::Text;
 }
 

@@ -1,8 +1,8 @@
-#include "plot/plot_capture.h"
+#include "screens/plot_capture.h"
 
 #include <optional>
 
-#include "app/shell.h"
+#include "screens/commands.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ struct CaptureRectangle {
 
 std::optional<CaptureRectangle> captureRectangleFor(int16_t screenMode) {
     switch (screenMode) {
-        case 3: return CaptureRectangle{3, 7, 716, 315};
-        case 2: return CaptureRectangle{3, 4, 636, 180};
+        case MODE_720X348: return CaptureRectangle{3, 7, 716, 315};
+        case MODE_640X200: return CaptureRectangle{3, 4, 636, 180};
         default: return std::nullopt;
     }
 }

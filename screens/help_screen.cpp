@@ -1,10 +1,10 @@
 #include <string>
 
-#include "app/shell.h"
+#include "platform/cp437.h"
 #include "platform/text_colours.h"
+#include "screens/commands.h"
 
 namespace {
-
 
 // The notice on row 2: exactly 78 characters.
 std::string noticeLine() {
@@ -17,7 +17,7 @@ std::string noticeLine() {
 
 void frameRow(PcDisplay& d, uint8_t left, uint8_t right) {
     d.printChar(left);
-    d.print(std::string(78, static_cast<char>(205)));
+    d.print(std::string(78, static_cast<char>(cp437::DOUBLE_HORIZONTAL)));
     d.printChar(right);
 }
 
@@ -36,17 +36,17 @@ MenuReturn runHelpCommand(ProgramState& state) {
     d.setColours(colour::LIGHT_GREY, colour::BLACK);
     d.clearScreen();
 
-    d.printChar(213);
-    d.print(std::string(32, static_cast<char>(205)));
+    d.printChar(cp437::DOUBLE_TOP_LEFT);
+    d.print(std::string(32, static_cast<char>(cp437::DOUBLE_HORIZONTAL)));
     d.setColours(colour::BLACK, colour::LIGHT_GREY);
     d.print(" QUANDOMETRIX ");
     d.setColours(colour::LIGHT_GREY, colour::BLACK);
-    d.print(std::string(32, static_cast<char>(205)));
-    d.printChar(184);
-    d.printChar(179);
+    d.print(std::string(32, static_cast<char>(cp437::DOUBLE_HORIZONTAL)));
+    d.printChar(cp437::DOUBLE_TOP_RIGHT);
+    d.printChar(cp437::VERTICAL);
     d.print(noticeLine());
-    d.printChar(179);
-    frameRow(d, 212, 190);
+    d.printChar(cp437::VERTICAL);
+    frameRow(d, cp437::DOUBLE_BOTTOM_LEFT, cp437::DOUBLE_BOTTOM_RIGHT);
 
     d.locate(5, 33);
     d.setColours(colour::WHITE, colour::BLACK);
@@ -83,11 +83,11 @@ MenuReturn runHelpCommand(ProgramState& state) {
 
     d.setColours(colour::LIGHT_GREY, colour::BLACK);
     d.locate(19, 1);
-    frameRow(d, 213, 184);
-    d.printChar(179);
+    frameRow(d, cp437::DOUBLE_TOP_LEFT, cp437::DOUBLE_TOP_RIGHT);
+    d.printChar(cp437::VERTICAL);
     d.print("         Use arrow keys to highlight desired option then press return.        ");
-    d.printChar(179);
-    frameRow(d, 212, 190);
+    d.printChar(cp437::VERTICAL);
+    frameRow(d, cp437::DOUBLE_BOTTOM_LEFT, cp437::DOUBLE_BOTTOM_RIGHT);
     d.setColours(colour::LIGHT_GREY, colour::BLACK);
     return MenuReturn::Text;
 }

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "app/shell.h"
-#include "design/design_value_entry.h"
 #include "design/free_number_format.h"
 #include "platform/text_colours.h"
+#include "screens/commands.h"
+#include "screens/design_value_entry.h"
 
 MenuReturn runInitialRayScreen(ProgramState& state) {
     PcDisplay& d = state.display;

@@ -1,4 +1,4 @@
-#include "app/shell.h"
+#include "screens/commands.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "app/line_input.h"
-#include "app/shell.h"
 #include "design/free_number_format.h"
 #include "platform/text_colours.h"
+#include "screens/commands.h"
+#include "screens/line_input.h"
 
 namespace {
 

@@ -1,12 +1,9 @@
-#include "design/design_value_entry.h"
+#include "screens/design_value_entry.h"
 
-#include <cmath>
 #include <string>
 
-#include "app/line_input.h"
-#include "app/shell.h"
-
-bool fitsDisplayCopy(double value) { return std::isfinite(static_cast<float>(value)); }
+#include "screens/commands.h"
+#include "screens/line_input.h"
 
 std::optional<double> readDesignValue(ProgramState& state) {
     for (;;) {

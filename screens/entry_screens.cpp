@@ -1,11 +1,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/line_input.h"
-#include "app/shell.h"
-#include "design/design_value_entry.h"
 #include "design/free_number_format.h"
 #include "platform/text_colours.h"
+#include "screens/commands.h"
+#include "screens/design_value_entry.h"
+#include "screens/line_input.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "app/line_input.h"
+#include "screens/line_input.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "app/shell.h"
 #include "platform/line_editor.h"
+#include "screens/commands.h"
 
 namespace {
 
@@ -86,9 +86,9 @@ void clearRow(ProgramState& state, int row) {
     state.display.locate(row, 1);
 }
 
-void clearTextBarRow(ProgramState& state) { clearRow(state, 23); }
+void clearTextBarRow(ProgramState& state) { clearRow(state, TEXT_BAR_ROW); }
 
-void clearGraphicsBarRow(ProgramState& state) { clearRow(state, 25); }
+void clearGraphicsBarRow(ProgramState& state) { clearRow(state, GRAPHICS_BAR_ROW); }
 
 void showNotice(ProgramState& state, const char* message) {
     clearRow(state, NOTICE_ROW);

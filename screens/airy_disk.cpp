@@ -1,6 +1,6 @@
-#include "app/shell.h"
 #include "plot/airy_radius.h"
-#include "plot/spot_drawing.h"
+#include "screens/commands.h"
+#include "screens/spot_drawing.h"
 
 MenuReturn plotAiryDisk(ProgramState& state) {
     // The mode already on keeps its picture, so the ring goes over the spot diagram.

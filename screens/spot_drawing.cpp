@@ -1,7 +1,7 @@
-#include "plot/spot_drawing.h"
+#include "screens/spot_drawing.h"
 
-#include "app/shell.h"
 #include "plot/pixel_mapping.h"
+#include "screens/commands.h"
 
 namespace {
 
