@@ -27,24 +27,55 @@ Ray launchFieldSpotRay(const OpticalDesign& launchReady, SpotField field, double
     return ray;
 }
 
-// Traces one ray of the field point from the pupil point; when it lands on
-// the focal surface, its mirror intersections widen the footprints and its
-// landing point is returned.
-std::optional<LandingPoint> traceToFootprints(const OpticalDesign& launchReady, SpotField field,
-                                              const PupilSample& point, std::vector<MirrorFootprint>& footprints) {
+// Traces N rays of the field point from the pupil points side by side and
+// hands each, in order, to `landedAt`: its landing point on the focal
+// surface, or nothing when it missed a surface or landed at no finite
+// position. The intersections of the rays that land widen the footprints. A
+// group in which a ray misses is traced again ray by ray, to tell which.
+template <size_t N, typename LandedAt>
+void traceRays(const OpticalDesign& launchReady, SpotField field, const PupilSample* points,
+               std::vector<MirrorFootprint>& footprints, LandedAt&& landedAt) {
     const double semiAperture = launchReady.semiAperture;
-    Ray ray = launchFieldSpotRay(launchReady, field, point.x * semiAperture, point.y * semiAperture);
-    std::array<LandingPoint, MAX_SURFACES> hits;
+    std::array<Ray, N> rays;
+    for (size_t lane = 0; lane < N; ++lane)
+        rays[lane] = launchFieldSpotRay(launchReady, field, points[lane].x * semiAperture, points[lane].y * semiAperture);
+    std::array<std::array<LandingPoint, MAX_SURFACES>, N> hits;
     try {
         // The focal surface is not turned back out of its tilt: x and y stay in its own frame.
-        traceRayVisiting(launchReady, ray, TraceMode::LastSurfaceFrame,
-                         [&hits](int i, const Ray& at) { hits[static_cast<size_t>(i - 1)] = {at.x, at.y}; });
+        traceRaysVisiting(launchReady, rays, TraceMode::LastSurfaceFrame, [&hits](size_t lane, int i, const Ray& at) {
+            hits[lane][static_cast<size_t>(i - 1)] = {at.x, at.y};
+        });
     } catch (const TraceFailure&) {
-        return std::nullopt;
+        if constexpr (N == 1) {
+            landedAt(std::nullopt);
+        } else {
+            for (size_t lane = 0; lane < N; ++lane) traceRays<1>(launchReady, field, points + lane, footprints, landedAt);
+        }
+        return;
     }
-    if (!std::isfinite(ray.x) || !std::isfinite(ray.y)) return std::nullopt;
-    for (size_t i = 0; i < footprints.size(); ++i) includeInFootprint(footprints[i], hits[i].x, hits[i].y);
-    return LandingPoint{ray.x, ray.y};
+    for (size_t lane = 0; lane < N; ++lane) {
+        const Ray& ray = rays[lane];
+        if (!std::isfinite(ray.x) || !std::isfinite(ray.y)) {
+            landedAt(std::nullopt);
+            continue;
+        }
+        for (size_t i = 0; i < footprints.size(); ++i)
+            includeInFootprint(footprints[i], hits[lane][i].x, hits[lane][i].y);
+        landedAt(LandingPoint{ray.x, ray.y});
+    }
+}
+
+// Two rays side by side keep the processor busy while each waits on its
+// divisions and square roots; more gain nothing.
+constexpr size_t RAYS_SIDE_BY_SIDE = 2;
+
+template <typename LandedAt>
+void traceAll(const OpticalDesign& launchReady, SpotField field, const std::vector<PupilSample>& points,
+              std::vector<MirrorFootprint>& footprints, LandedAt&& landedAt) {
+    size_t k = 0;
+    for (; k + RAYS_SIDE_BY_SIDE <= points.size(); k += RAYS_SIDE_BY_SIDE)
+        traceRays<RAYS_SIDE_BY_SIDE>(launchReady, field, &points[k], footprints, landedAt);
+    for (; k < points.size(); ++k) traceRays<1>(launchReady, field, &points[k], footprints, landedAt);
 }
 
 // The statistics of one field point from the grid; the rim rays only widen
@@ -53,13 +84,13 @@ SpotStatistics traceField(const OpticalDesign& launchReady, SpotField field, std
                           std::vector<MirrorFootprint>& footprints) {
     landed.clear();
     int lost = 0;
-    for (const PupilSample& point : densePupilGrid()) {
-        if (const auto at = traceToFootprints(launchReady, field, point, footprints))
+    traceAll(launchReady, field, densePupilGrid(), footprints, [&landed, &lost](std::optional<LandingPoint> at) {
+        if (at)
             landed.push_back(*at);
         else
             ++lost;
-    }
-    for (const PupilSample& point : pupilRim()) traceToFootprints(launchReady, field, point, footprints);
+    });
+    traceAll(launchReady, field, pupilRim(), footprints, [](std::optional<LandingPoint>) {});
     return spotStatistics(landed, lost);
 }
 
