@@ -71,8 +71,9 @@ inline void reflectOnConic(Ray& ray, double R, double k) {
     ray.n = ((g * 2) * nz) - ray.n;
 }
 
-// The whole work of surface i on a ray held by the caller (normally in registers).
-inline void intersectInPlace(const OpticalDesign& design, Ray& ray, int i) {
+// The whole work of surface i on a ray held by the caller (normally in
+// registers); always inlined, also where a loop traces several rays side by side.
+[[gnu::always_inline]] inline void intersectInPlace(const OpticalDesign& design, Ray& ray, int i) {
     const Surface& surface = design.surfaces[static_cast<size_t>(i)];
     const double separation = design.surfaces[static_cast<size_t>(i - 1)].signedSeparation;
     double v = separation;
