@@ -3,19 +3,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "app/shell.h"
+#include "platform/file_system.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/terminal/terminal_backend.h"
 
 namespace {
 
 constexpr int EXIT_FATAL = 3;
+constexpr int EXIT_OUTPUT_ERROR = 4;
+constexpr size_t MAX_KEY_SCRIPT_BYTES = size_t{1} << 20;
 
 void reportFatal(const FatalRuntimeError& fatal) {
     std::fprintf(stderr, "quandometrix: fatal run-time error %d; the design in memory was not saved\n", fatal.number);
@@ -41,16 +42,17 @@ int runSession(ProgramState& state, std::optional<FatalRuntimeError>& fatal) {
 template <typename MakeBackEnd>
 int runOnBackEnd(DisplayAdapter adapter, MakeBackEnd makeBackEnd) {
     auto state = std::make_unique<ProgramState>(adapter);
-    std::optional<FatalRuntimeError> fatal;
-    int status = 0;
+    std::unique_ptr<Platform> backEnd;
     try {
-        std::unique_ptr<Platform> backEnd = makeBackEnd(state->display);
-        state->platform = backEnd.get();
-        status = runSession(*state, fatal);
+        backEnd = makeBackEnd(state->display);
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "quandometrix: %s\n", e.what());
         return EXIT_USAGE;
     }
+    state->platform = backEnd.get();
+    std::optional<FatalRuntimeError> fatal;
+    const int status = runSession(*state, fatal);
+    backEnd.reset();
     if (fatal) reportFatal(*fatal);
     return status;
 }
@@ -76,16 +78,15 @@ bool makeSnapshotDirectory(const std::string& path) {
 }
 
 int runScripted(const LaunchOptions& options) {
-    std::ifstream in(options.keysFile, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "quandometrix: cannot read key script %s\n", options.keysFile.c_str());
+    const FileText text = readFileUpTo(options.keysFile, MAX_KEY_SCRIPT_BYTES, FileKind::Any);
+    if (text.error != 0 || text.truncated) {
+        std::fprintf(stderr, text.truncated ? "quandometrix: key script %s is larger than 1 MiB\n" : "quandometrix: cannot read key script %s\n",
+                     options.keysFile.c_str());
         return EXIT_USAGE;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::vector<ScriptEvent> script;
     try {
-        script = parseKeyScript(text.str());
+        script = parseKeyScript(text.text);
     } catch (const KeyScriptError& e) {
         std::fprintf(stderr, "quandometrix: %s: %s\n", options.keysFile.c_str(), e.what());
         return EXIT_USAGE;
@@ -117,7 +118,8 @@ std::string launcherHelp() {
            "or a file that cannot be read or is not a design.\n"
            "\n"
            "Exit status: 0 after Quit or the end of a key script, 1 when no graphics mode is available,\n"
-           "2 for a bad option, a bad key script or no terminal, 3 after a fatal run-time error.\n"
+           "2 for a bad option, a bad key script or no terminal, 3 after a fatal run-time error or an unexpected\n"
+           "one (out of memory), 4 when the output could not be written.\n"
            "\n"
            "The keys, the design files and the conventions are described in quandometrix(1).\n";
 }
@@ -182,7 +184,9 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
     return options;
 }
 
-int launch(const LaunchOptions& options) {
+namespace {
+
+int launchChecked(const LaunchOptions& options) {
     if (options.showHelp) {
         std::cout << launcherHelp();
         return 0;
@@ -197,4 +201,22 @@ int launch(const LaunchOptions& options) {
         return EXIT_USAGE;
     }
     return runInTerminal(options);
+}
+
+}  // namespace
+
+int launch(const LaunchOptions& options) {
+    int status = EXIT_FATAL;
+    try {
+        status = launchChecked(options);
+    } catch (const std::exception& e) {
+        // Out of memory or another failure that no command handles; the
+        // unwinding has given the terminal back by now.
+        std::fprintf(stderr, "quandometrix: ended by an unexpected error (%s); the design in memory was not saved\n", e.what());
+    }
+    // Output that never arrived (a full disk, a closed pipe) is a failure too.
+    std::cout.flush();
+    const bool written = std::cout.good() && std::fflush(stdout) == 0 && !std::ferror(stdout) && std::fflush(stderr) == 0 &&
+                         !std::ferror(stderr);
+    return (written || status != 0) ? status : EXIT_OUTPUT_ERROR;
 }

@@ -1,6 +1,8 @@
 // What the terminal back end sends for a finished spot diagram, as sixel,
 // kitty and braille mosaic, whole and for a graphics-bar highlight move, and
 // for a text-bar highlight move: bytes (counter "bytes") and encoding time.
+// The image encoders run at the cell sizes of xterm (6x13), kitty (9x18) and
+// mlterm (10x19), the arguments of each benchmark.
 #include <benchmark/benchmark.h>
 
 #include "app/shell.h"
@@ -32,9 +34,6 @@ const PcDisplay& shot(const char* name) {
     return backEnd->snapshot(name);
 }
 
-constexpr int CELL_WIDTH = 8;
-constexpr int CELL_HEIGHT = 16;
-
 // A whole frame from a fresh encoder: makeEncoder builds one, send encodes a
 // screen with it and returns the bytes it would write.
 template <typename MakeEncoder, typename Send>
@@ -64,10 +63,19 @@ void alternatingFrames(benchmark::State& bench, const PcDisplay& from, const PcD
     bench.counters["bytes"] = static_cast<double>(bytes);
 }
 
-auto imageEncoder(GraphicsProtocol protocol) {
-    return [protocol] { return ImageScreen(protocol, CELL_WIDTH, CELL_HEIGHT); };
+// A graphics screen as an image: the cells around it (row 25 as text), then the image.
+struct ImageEncoder {
+    FrameWriter writer;
+    ImageScreen images;
+};
+auto imageEncoder(GraphicsProtocol protocol, const benchmark::State& bench) {
+    const int cellWidth = static_cast<int>(bench.range(0));
+    const int cellHeight = static_cast<int>(bench.range(1));
+    return [=] { return ImageEncoder{FrameWriter{}, ImageScreen(protocol, cellWidth, cellHeight)}; };
 }
-size_t sendImage(ImageScreen& images, const PcDisplay& screen) { return images.update(screen).size(); }
+size_t sendImage(ImageEncoder& encoder, const PcDisplay& screen) {
+    return encoder.writer.update(imageScreenFrame(screen, 80, 25)).size() + encoder.images.update(screen).size();
+}
 FrameWriter textEncoder() { return FrameWriter{}; }
 size_t sendMosaic(FrameWriter& writer, const PcDisplay& screen) {
     return writer.update(mosaicFrame(screen, 80, 25)).size();
@@ -77,17 +85,17 @@ size_t sendText(FrameWriter& writer, const PcDisplay& screen) {
 }
 
 void BM_SixelFrame(benchmark::State& bench) {
-    wholeFrame(bench, shot("plot"), imageEncoder(GraphicsProtocol::Sixel), sendImage);
+    wholeFrame(bench, shot("plot"), imageEncoder(GraphicsProtocol::Sixel, bench), sendImage);
 }
 void BM_KittyFrame(benchmark::State& bench) {
-    wholeFrame(bench, shot("plot"), imageEncoder(GraphicsProtocol::Kitty), sendImage);
+    wholeFrame(bench, shot("plot"), imageEncoder(GraphicsProtocol::Kitty, bench), sendImage);
 }
 void BM_MosaicFrame(benchmark::State& bench) { wholeFrame(bench, shot("plot"), textEncoder, sendMosaic); }
 void BM_SixelBarRedraw(benchmark::State& bench) {
-    alternatingFrames(bench, shot("plot"), shot("bar"), imageEncoder(GraphicsProtocol::Sixel), sendImage);
+    alternatingFrames(bench, shot("plot"), shot("bar"), imageEncoder(GraphicsProtocol::Sixel, bench), sendImage);
 }
 void BM_KittyBarRedraw(benchmark::State& bench) {
-    alternatingFrames(bench, shot("plot"), shot("bar"), imageEncoder(GraphicsProtocol::Kitty), sendImage);
+    alternatingFrames(bench, shot("plot"), shot("bar"), imageEncoder(GraphicsProtocol::Kitty, bench), sendImage);
 }
 void BM_MosaicBarRedraw(benchmark::State& bench) {
     alternatingFrames(bench, shot("plot"), shot("bar"), textEncoder, sendMosaic);
@@ -100,11 +108,11 @@ void BM_TextBarHighlightMove(benchmark::State& bench) {
 
 }  // namespace
 
-BENCHMARK(BM_SixelFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KittyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixelFrame)->Args({6, 13})->Args({9, 18})->Args({10, 19})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KittyFrame)->Args({6, 13})->Args({9, 18})->Args({10, 19})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MosaicFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SixelBarRedraw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KittyBarRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixelBarRedraw)->Args({6, 13})->Args({9, 18})->Args({10, 19})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KittyBarRedraw)->Args({6, 13})->Args({9, 18})->Args({10, 19})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MosaicBarRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextScreenFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextBarHighlightMove)->Unit(benchmark::kMillisecond);

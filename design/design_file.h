@@ -12,6 +12,10 @@ constexpr std::string_view DESIGN_EXTENSION = ".qd";
 // format, the stored values in the signed convention of the trace.
 std::string designFileText(const OpticalDesign& design);
 
+// The most that Load reads of a file. A file of 18 surfaces holds about
+// 3 KB; a larger file than this is not a design file, however it starts.
+constexpr size_t MAX_DESIGN_FILE_BYTES = size_t{1} << 20;
+
 // Reads a design file's text into a new design that starts as a copy of
 // `previous` (entries the file does not hold keep their values), with every
 // entered value and display copy derived. Nothing when the text is not a
@@ -27,5 +31,6 @@ struct DesignFileRead {
 };
 
 // Reads the design file stem + ".qd" (in another case of the extension when
-// that one is missing) into a design that starts from `previous`.
+// that one is missing) into a design that starts from `previous`; a file
+// longer than MAX_DESIGN_FILE_BYTES is not a design.
 DesignFileRead readDesignFile(const std::string& stem, const OpticalDesign& previous);

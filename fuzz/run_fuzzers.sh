@@ -18,11 +18,14 @@ work=$(mktemp -d)
 artifacts=$work/artifacts
 mkdir -p "$artifacts"
 status=0
-for target in design_file line_input number_format session; do
+for target in design_file key_decoder key_script line_input number_format session terminal_replies; do
     case $target in
         session) limits="-max_len=512 -dict=fuzz/session.dict" ;;
         design_file) limits="-max_len=4096 -dict=fuzz/design_file.dict" ;;
         number_format) limits="-max_len=64" ;;
+        key_decoder) limits="-max_len=4096 -dict=fuzz/terminal.dict" ;;
+        terminal_replies) limits="-max_len=1024 -dict=fuzz/terminal.dict" ;;
+        key_script) limits="-max_len=4096 -dict=fuzz/key_script.dict" ;;
         *) limits="-max_len=4096" ;;
     esac
     mkdir -p "$work/$target"

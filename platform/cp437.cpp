@@ -61,3 +61,59 @@ void appendUtf8(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
+
+std::optional<uint8_t> unicodeToCp437(char32_t cp) {
+    if (cp < 0x80) return static_cast<uint8_t>(cp);
+    for (int c = 128; c < 256; ++c)
+        if (CP437[static_cast<size_t>(c)] == cp) return static_cast<uint8_t>(c);
+    return std::nullopt;
+}
+
+Utf8Char utf8CharAt(std::string_view s) {
+    constexpr Utf8Char INVALID{Utf8Char::Status::Invalid, 1, 0};
+    if (s.empty()) return {Utf8Char::Status::Incomplete, 0, 0};
+    const auto lead = static_cast<uint8_t>(s[0]);
+    if (lead < 0x80) return {Utf8Char::Status::Complete, 1, lead};
+    const size_t length = lead >= 0xf0 && lead < 0xf5 ? 4 : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xc2 && lead < 0xe0 ? 2 : 0;
+    if (length == 0) return INVALID;
+    char32_t cp = lead & (length == 2 ? 0x1f : length == 3 ? 0x0f : 0x07);
+    for (size_t k = 1; k < length; ++k) {
+        if (k >= s.size()) return {Utf8Char::Status::Incomplete, 0, 0};
+        const auto c = static_cast<uint8_t>(s[k]);
+        if ((c & 0xc0) != 0x80) return INVALID;
+        cp = (cp << 6) | (c & 0x3f);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are no characters.
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (cp < least || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return INVALID;
+    return {Utf8Char::Status::Complete, length, cp};
+}
+
+std::string cp437NameToUtf8(std::string_view name) {
+    std::string out;
+    for (const char c : name) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x80) {
+            out.push_back(c);
+        } else {
+            appendUtf8(out, CP437[b]);
+        }
+    }
+    return out;
+}
+
+std::string utf8NameToCp437(std::string_view name) {
+    std::string out;
+    while (!name.empty()) {
+        const Utf8Char c = utf8CharAt(name);
+        if (c.status != Utf8Char::Status::Complete) {
+            out.push_back(NAME_STAND_IN);
+            name.remove_prefix(1);
+            continue;
+        }
+        const auto mapped = unicodeToCp437(c.codePoint);
+        out.push_back(mapped ? static_cast<char>(*mapped) : NAME_STAND_IN);
+        name.remove_prefix(c.length);
+    }
+    return out;
+}

@@ -51,23 +51,53 @@ int openErrorNumber(int osError, const std::string& path) {
     return S_ISDIR(info.st_mode) ? FILE_NOT_FOUND : PATH_NOT_FOUND;
 }
 
-FileText readWholeFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {openErrorNumber(errno, path), {}};
+FileText readOpenFile(int fd, size_t maxBytes) {
     FileText result;
     char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+    while (result.text.size() <= maxBytes) {
+        // One byte past the limit tells a file that holds more.
+        const size_t wanted = std::min(sizeof buffer, maxBytes + 1 - result.text.size());
+        const ssize_t got = read(fd, buffer, wanted);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            result = {fileErrorNumber(errno), {}};
-            break;
+            return {fileErrorNumber(errno), {}, false};
         }
         result.text.append(buffer, static_cast<size_t>(got));
     }
-    close(fd);
+    if (result.text.size() > maxBytes) {
+        result.text.resize(maxBytes);
+        result.truncated = true;
+    }
     return result;
+}
+
+// Follows a chain of symbolic links to the path of the file it ends at,
+// which need not exist yet. A loop, or a link that cannot be read, leaves
+// the last path reached (the rename then fails on it or replaces it).
+std::string followLinks(std::string path) {
+    constexpr int MAX_LINKS = 40;  // the system's own limit for a path
+    for (int hop = 0; hop < MAX_LINKS; ++hop) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<size_t>(length) >= target.size()) return path;
+        target.resize(static_cast<size_t>(length));
+        const size_t slash = path.rfind('/');
+        path = (target.starts_with('/') || slash == std::string::npos) ? target : path.substr(0, slash + 1) + target;
+    }
+    return path;
+}
+
+// An existing file that a save may replace: a regular file that grants the
+// writing of it (some write permission bit, even for the superuser).
+int replaceableFileError(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return 0;  // a new file
+    if (!S_ISREG(info.st_mode)) return PATH_ACCESS_ERROR;
+    if ((info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return PATH_ACCESS_ERROR;
+    return 0;
 }
 
 // The mode a new file gets from the process's file-creation mask.
@@ -89,6 +119,24 @@ int fileErrorNumber(int osError) {
         case ENOMEDIUM: return DRIVE_NOT_READY;
         default: return PATH_ACCESS_ERROR;  // EACCES, EPERM, EROFS, EISDIR, ENOSPC and the rest
     }
+}
+
+FileText readFileUpTo(const std::string& path, size_t maxBytes, FileKind kind) {
+    if (holdsNul(path)) return {PATH_ACCESS_ERROR, {}, false};
+    const int nonBlocking = kind == FileKind::RegularOnly ? O_NONBLOCK : 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | nonBlocking);
+    if (fd < 0) return {openErrorNumber(errno, path), {}, false};
+    struct stat info {};
+    FileText result;
+    if (fstat(fd, &info) != 0) {
+        result.error = fileErrorNumber(errno);
+    } else if (kind == FileKind::RegularOnly && !S_ISREG(info.st_mode)) {
+        result.error = PATH_ACCESS_ERROR;
+    } else {
+        result = readOpenFile(fd, maxBytes);
+    }
+    close(fd);
+    return result;
 }
 
 DirectoryListing listMatching(const std::string& prefix, std::string_view extension) {
@@ -116,10 +164,9 @@ DirectoryListing listMatching(const std::string& prefix, std::string_view extens
     return listing;
 }
 
-FileText readFileAnyExtensionCase(const std::string& stem, std::string_view extension) {
+FileText readFileAnyExtensionCase(const std::string& stem, std::string_view extension, size_t maxBytes) {
     const std::string exact = stem + std::string(extension);
-    if (holdsNul(exact)) return {PATH_ACCESS_ERROR, {}};
-    FileText result = readWholeFile(exact);
+    FileText result = readFileUpTo(exact, maxBytes, FileKind::RegularOnly);
     if (result.error != FILE_NOT_FOUND) return result;
 
     const SplitPath wanted = splitPath(exact);
@@ -136,7 +183,7 @@ FileText readFileAnyExtensionCase(const std::string& stem, std::string_view exte
     if (candidates.empty()) return result;
     std::sort(candidates.begin(), candidates.end());
     const std::string separator = (wanted.directory == ".") ? "./" : "";
-    return readWholeFile(wanted.directory + separator + candidates.front());
+    return readFileUpTo(wanted.directory + separator + candidates.front(), maxBytes, FileKind::RegularOnly);
 }
 
 int writeAndSync(int fd, std::string_view contents) {
@@ -152,13 +199,17 @@ int writeAndSync(int fd, std::string_view contents) {
     return 0;
 }
 
-int replaceFileAtomically(const std::string& path, std::string_view contents) {
-    if (holdsNul(path)) return PATH_ACCESS_ERROR;
+int replaceFileAtomically(const std::string& typedPath, std::string_view contents) {
+    if (holdsNul(typedPath)) return PATH_ACCESS_ERROR;
+    if (splitPath(typedPath).name.empty()) return PATH_ACCESS_ERROR;
+    const std::string path = followLinks(typedPath);
     const SplitPath target = splitPath(path);
     if (target.name.empty()) return PATH_ACCESS_ERROR;
+    if (const int error = replaceableFileError(path); error != 0) return error;
 
-    // The temporary name ends in random letters, so it never matches a listing.
-    std::string temporary = path + ".XXXXXX";
+    // A short hidden name beside the target, so that it fits wherever the
+    // target's name does and never matches a listing.
+    std::string temporary = (target.directory == "." ? std::string() : target.directory) + ".qd-XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return fileErrorNumber(errno);
 

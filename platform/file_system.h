@@ -28,16 +28,31 @@ DirectoryListing listMatching(const std::string& prefix, std::string_view extens
 struct FileText {
     int error = 0;
     std::string text;
+    bool truncated = false;  // the file holds more than the bytes read
 };
 
-// Reads the whole file stem + extension. When no such file exists but the
-// directory holds stem with the extension in another case (NAME.QD for
-// ".qd"), that file is read; of several, the first in byte order of names.
-FileText readFileAnyExtensionCase(const std::string& stem, std::string_view extension);
+// Which files a read accepts.
+enum class FileKind {
+    RegularOnly,  // anything else (a FIFO, a device, a directory) is an access error
+    Any,          // pipes and devices too, e.g. a key script from a shell's process substitution
+};
+
+// Reads at most maxBytes of the file at path. The open never waits (a FIFO
+// without a writer does not block a RegularOnly read), and memory stays
+// bounded by maxBytes whatever the file claims or holds.
+FileText readFileUpTo(const std::string& path, size_t maxBytes, FileKind kind);
+
+// Reads at most maxBytes of the regular file stem + extension. When no such
+// file exists but the directory holds stem with the extension in another
+// case (NAME.QD for ".qd"), that file is read; of several, the first in byte
+// order of names.
+FileText readFileAnyExtensionCase(const std::string& stem, std::string_view extension, size_t maxBytes);
 
 // Replaces the file at path with contents, or leaves it as it was: the text
 // goes to a temporary file in the same directory, is flushed to the disk and
-// then renamed over the target.
+// then renamed over the target. A symbolic link is followed and the file it
+// names is replaced; an existing file that is not a regular file, or that
+// has no write permission, is left alone (PATH_ACCESS_ERROR).
 int replaceFileAtomically(const std::string& path, std::string_view contents);
 
 // Writes all of contents to an open descriptor and flushes it to the disk.

@@ -27,7 +27,7 @@ std::string editLine(PcDisplay& display, Platform& platform, AfterReturn afterRe
     std::string line;
     std::vector<EchoPosition> echoes;
     for (;;) {
-        const Key key = platform.waitKey();
+        const Key key = platform.waitLineKey();
         if (!key.isExtended() && key.code == keys::RETURN) {
             if (afterReturn == AfterReturn::NextRow) display.lineEnd();
             return line;

@@ -14,7 +14,11 @@ public:
     // Non-blocking read: a key, or nothing.
     virtual std::optional<Key> pollKey() = 0;
     // Waits for a key; the display is shown as it stands before waiting.
+    // Neither read gives pasted text: a paste runs no command.
     virtual Key waitKey() = 0;
+    // Waits for a key of a typed line, which may also be a character of
+    // pasted text.
+    virtual Key waitLineKey() { return waitKey(); }
     virtual void beep() = 0;
 };
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "design/design_file.h"
+#include "platform/cp437.h"
 #include "platform/file_system.h"
 #include "platform/text_colours.h"
 #include "screens/commands.h"
@@ -16,6 +17,11 @@ constexpr int LAST_LIST_ROW = 22;  // row 23 holds the question
 constexpr size_t NAME_WIDTH = 8;
 constexpr size_t DIR_MARK_OFFSET = 12;  // "<DIR>" in the field's columns 13 to 17
 
+// Names are typed and shown in code page 437 and kept on the disk in UTF-8.
+std::string pathOnDisk(const ProgramState& state, const std::string& name) {
+    return cp437NameToUtf8(state.designPathPrefix + name);
+}
+
 // A refused file operation: the beep and one line under the question.
 void reportFileFailure(ProgramState& state, const char* message) {
     state.platform->beep();
@@ -26,7 +32,7 @@ void reportFileFailure(ProgramState& state, const char* message) {
 // for a directory, "<DIR>" in columns 13 to 17. A longer name is shown whole
 // and takes as many fields as it needs.
 std::string entryText(const DirectoryEntry& entry) {
-    std::string text = entry.baseName;
+    std::string text = utf8NameToCp437(entry.baseName);
     if (text.size() < NAME_WIDTH) text.resize(NAME_WIDTH, ' ');
     if (entry.isDirectory) {
         text += (text.size() < DIR_MARK_OFFSET) ? std::string(DIR_MARK_OFFSET - text.size(), ' ') : " ";
@@ -110,7 +116,7 @@ MenuReturn runLoadCommand(ProgramState& state) {
         d.lineEnd();
         d.setColours(colour::LIGHT_GREY, colour::BLACK);
 
-        const DirectoryListing listing = listMatching(state.designPathPrefix, DESIGN_EXTENSION);
+        const DirectoryListing listing = listMatching(pathOnDisk(state, ""), DESIGN_EXTENSION);
         if (listing.error != 0) {
             trapRuntimeError(state, listing.error);
             if (listing.error == DRIVE_NOT_READY) return showDiskNotReady(state);
@@ -125,7 +131,7 @@ MenuReturn runLoadCommand(ProgramState& state) {
         const std::string name = askFileName(state, "    Which file do you wish to load");
         if (name.empty()) return MenuReturn::Text;
 
-        DesignFileRead file = readDesignFile(state.designPathPrefix + name, state.design);
+        DesignFileRead file = readDesignFile(pathOnDisk(state, name), state.design);
         if (file.error == FILE_NOT_FOUND) {
             trapRuntimeError(state, file.error);
             state.platform->beep();
@@ -154,7 +160,7 @@ MenuReturn runSaveCommand(ProgramState& state) {
     const std::string name = askFileName(state, "    What will be the file name (8 characters max.)");
     if (name.empty()) return MenuReturn::Text;
 
-    const std::string path = state.designPathPrefix + name + std::string(DESIGN_EXTENSION);
+    const std::string path = pathOnDisk(state, name + std::string(DESIGN_EXTENSION));
     const int error = replaceFileAtomically(path, designFileText(state.design));
     if (error != 0) {
         // The old file, the design's name and the highlighted item stay as they were.

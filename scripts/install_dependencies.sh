@@ -7,7 +7,8 @@
 set -eu
 PACKAGES="g++ cmake make pkg-config libpng-dev nlohmann-json3-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev googletest libbenchmark-dev \
-tmux xvfb xterm libsixel-bin clang libclang-rt-14-dev dpkg-dev file groff-base"
+tmux xvfb xterm libsixel-bin clang libclang-rt-14-dev dpkg-dev file groff-base \
+mlterm kitty libgl1-mesa-dri xfonts-base xdotool imagemagick xclip"
 case "${1:-}" in
     "") ;;
     --tests) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/pc_display.h"
-
-Bitmap displayBitmap(const PcDisplay& display) {
-    Bitmap bitmap(display.pixelWidth(), display.pixelHeight());
+Bitmap displayBitmap(const PcDisplay& display, int textRows) {
+    Bitmap bitmap(display.pixelWidth(), std::min(display.pixelHeight(), textRows * display.cellHeight()));
     for (int y = 0; y < bitmap.height; ++y)
         for (int x = 0; x < bitmap.width; ++x)
             if (display.pixel(x, y)) bitmap.set(x, y);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-class PcDisplay;
+#include "platform/pc_display.h"
 
 // A one-bit picture, one byte a pixel (0 or 1), rows from the top.
 struct Bitmap {
@@ -18,8 +18,9 @@ struct Bitmap {
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
 };
 
-// The graphics screen of the display, pixels and text layer as drawn.
-Bitmap displayBitmap(const PcDisplay& display);
+// The graphics screen of the display, pixels and text layer as drawn: its
+// top `textRows` rows of character cells.
+Bitmap displayBitmap(const PcDisplay& display, int textRows = PcDisplay::ROWS);
 
 // The first source pixel under target pixel t of count targets over count
 // sources, and the one after the last; the spans of neighbouring targets

@@ -5,11 +5,11 @@
 #include "platform/cp437.h"
 #include "platform/glyph_font.h"
 #include "platform/pc_display.h"
+#include "platform/terminal/text_screen.h"
 
 namespace {
 
 constexpr int MOSAIC_TEXT_ROWS = PcDisplay::ROWS - 1;
-constexpr uint8_t MOSAIC_COLOUR = 15;
 
 bool blankCharacter(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
 
@@ -63,7 +63,7 @@ Bitmap plotPixels(const PcDisplay& display) {
 
 CellFrame mosaicFrame(const PcDisplay& display, int columns, int rows, MosaicDots kind) {
     CellFrame frame(columns, rows);
-    for (TerminalCell& cell : frame.cells) cell = {U' ', MOSAIC_COLOUR, 0};
+    for (TerminalCell& cell : frame.cells) cell = {U' ', GRAPHICS_TEXT_COLOUR, 0};
     const int mosaicRows = rows - 1;
     const bool braille = kind == MosaicDots::Braille;
     const int across = braille ? 2 : 1;
@@ -102,6 +102,6 @@ CellFrame mosaicFrame(const PcDisplay& display, int columns, int rows, MosaicDot
                 for (int y = top + 1; y <= bottom; ++y) frame.at(y, left).ch = arms.down;
         }
     }
-    for (int c = 1; c <= PcDisplay::COLUMNS; ++c) frame.at(rows, c).ch = cp437ToUnicode(display.cell(PcDisplay::ROWS, c).ch);
+    putGraphicsTextRow(display, frame, rows);
     return frame;
 }

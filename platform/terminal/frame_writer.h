@@ -13,8 +13,12 @@ public:
     std::string update(const CellFrame& frame);
     // The next update redraws everything, e.g. after the terminal was cleared.
     void invalidate() { shown_.reset(); }
-    // Something else moved the terminal's cursor (an image was placed).
-    void forgetCursor() { cursorRow_ = cursorColumn_ = 0; }
+    // Something else moved the terminal's cursor and may have shown it (an
+    // image was placed: mlterm shows a hidden cursor again after a sixel image).
+    void forgetCursor() {
+        cursorRow_ = cursorColumn_ = 0;
+        cursorShown_ = -1;
+    }
 
 private:
     struct Pen {

@@ -1,5 +1,7 @@
 #include "platform/terminal/graphics_detection.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/terminal/escape_parameters.h"
@@ -19,8 +21,11 @@ std::string detectionQueries() {
 }
 
 void extractReplies(std::string& bytes, TerminalReplies& replies) {
-    std::string kept;
-    size_t i = 0;
+    // Bytes taken for keys by an earlier call are not scanned again: with
+    // what came since they could look like the start of a reply.
+    const size_t scanned = std::min(replies.keysKept, bytes.size());
+    std::string kept = bytes.substr(0, scanned);
+    size_t i = scanned;
     while (i < bytes.size()) {
         if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) {
             if (bytes[i] == '\x1b') break;  // maybe the start of a reply still on its way
@@ -71,6 +76,7 @@ void extractReplies(std::string& bytes, TerminalReplies& replies) {
             i = j + 1;
         }
     }
+    replies.keysKept = kept.size();
     kept.append(bytes, i, std::string::npos);
     bytes = std::move(kept);
 }
@@ -88,13 +94,16 @@ GraphicsProtocol chooseProtocol(GraphicsProtocol requested, bool textOnly, const
 }
 
 PixelSize cellPixelSize(const TerminalReplies& replies, const TerminalSize& size) {
-    auto perCell = [&size](int width, int height) {
-        return PixelSize{width / size.columns, height / size.rows};
+    // A source counts only when it gives a believable size of at least one
+    // pixel a cell: a terminal's claim is no reason to allocate gigabytes.
+    const auto plausible = [&size](int width, int height) {
+        return width >= size.columns && height >= size.rows && width <= MAX_TERMINAL_PIXELS && height <= MAX_TERMINAL_PIXELS;
     };
-    if (replies.sixelGeometryWidth > 0 && replies.sixelGeometryHeight > 0)
-        return perCell(replies.sixelGeometryWidth, replies.sixelGeometryHeight);
-    if (size.pixelWidth > 0 && size.pixelHeight > 0) return perCell(size.pixelWidth, size.pixelHeight);
-    if (replies.windowPixelWidth > 0 && replies.windowPixelHeight > 0)
-        return perCell(replies.windowPixelWidth, replies.windowPixelHeight);
+    for (const auto& [width, height] : {std::pair{replies.sixelGeometryWidth, replies.sixelGeometryHeight},
+                                        std::pair{size.pixelWidth, size.pixelHeight},
+                                        std::pair{replies.windowPixelWidth, replies.windowPixelHeight}}) {
+        if (size.columns > 0 && size.rows > 0 && plausible(width, height))
+            return PixelSize{width / size.columns, height / size.rows};
+    }
     return {};
 }

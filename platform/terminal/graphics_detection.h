@@ -14,6 +14,7 @@ struct TerminalReplies {
     int sixelGeometryHeight = 0;
     int windowPixelWidth = 0;  // CSI 14 t: the text area in pixels
     int windowPixelHeight = 0;
+    size_t keysKept = 0;  // leading bytes that extractReplies has left for the keys
 };
 
 // The queries sent at start-up: the kitty graphics query, the sixel geometry,
@@ -23,6 +24,8 @@ std::string detectionQueries();
 
 // Takes the replies to the queries out of bytes read from the terminal and
 // leaves the rest (keys typed meanwhile, or an incomplete reply) in place.
+// Called again with more bytes appended, it goes on where it stopped, so
+// that one read or many find the same replies.
 void extractReplies(std::string& bytes, TerminalReplies& replies);
 
 // Inside tmux or screen, or on the Linux console: no image protocol gets
@@ -37,7 +40,11 @@ struct PixelSize {
     int height = 0;
 };
 
+// The largest side in pixels believed of a terminal's text area.
+constexpr int MAX_TERMINAL_PIXELS = 16384;
+
 // The size in pixels of one character cell, from the most trusted source:
-// the sixel geometry, the terminal's window-size record, CSI 14 t. Zero when
-// none of them says.
+// the sixel geometry, the terminal's window-size record, CSI 14 t. A source
+// that claims more than MAX_TERMINAL_PIXELS on a side, or less than a pixel
+// a cell, is passed over. Zero when none of them says.
 PixelSize cellPixelSize(const TerminalReplies& replies, const TerminalSize& size);

@@ -76,10 +76,14 @@ struct Decoded {
     bool complete = false;
     size_t length = 0;
     std::optional<Key> key;
+    bool pasteStart = false;  // ESC [ 200 ~: what follows up to ESC [ 201 ~ is pasted text
 };
 
 constexpr Decoded INCOMPLETE{};
-Decoded done(size_t length, std::optional<Key> key = std::nullopt) { return {true, length, key}; }
+Decoded done(size_t length, std::optional<Key> key = std::nullopt) { return {true, length, key, false}; }
+
+constexpr std::string_view PASTE_END = "\x1b[201~";
+constexpr int PASTE_START = 200;
 
 // Key parameters are small: a key number or a modifier set.
 std::vector<int> parameters(std::string_view text) { return escapeParameters(text, 10000); }
@@ -161,6 +165,7 @@ Decoded decodeCsi(std::string_view s, size_t i, unsigned extra) {
     if (const auto key = letterKey(final)) return done(length, namedKey(*key, modifiers));
     if (const auto key = rxvtArrow(final)) return done(length, namedKey(*key, extra | SHIFT));
     if (final == 'Z') return done(length, Key::extended(15));  // Shift+Tab
+    if (final == '~' && p[0] == PASTE_START && p.size() == 1) return {true, length, std::nullopt, true};
     if (final == '~' || final == '^' || final == '$' || final == '@') {
         const auto key = tildeKey(p[0]);
         if (!key) return done(length);
@@ -191,9 +196,26 @@ Decoded decodeSs3(std::string_view s, size_t i, unsigned extra) {
     return done(length);
 }
 
+// s holds the start of a terminal string (ESC _, ESC ], ESC ^): a reply such
+// as kitty's graphics answer, or an operating-system command. It ends with
+// ESC \ or BEL; another Escape ends it and starts a sequence of its own.
+Decoded decodeString(std::string_view s) {
+    constexpr size_t LONGEST = 65536;
+    for (size_t i = 2; i < s.size(); ++i) {
+        if (s[i] == '\a') return done(i + 1);
+        if (s[i] != ESC) continue;
+        if (i + 1 >= s.size()) return INCOMPLETE;
+        return done(s[i + 1] == '\\' ? i + 2 : i);
+    }
+    return s.size() > LONGEST ? done(s.size()) : INCOMPLETE;
+}
+
+bool startsString(char b) { return b == '_' || b == ']' || b == '^'; }
+
 Decoded decodeEscape(std::string_view s, unsigned extra) {
     if (s.size() < 2) return INCOMPLETE;
     const char b = s[1];
+    if (startsString(b) && extra == 0) return decodeString(s);
     if (b == '[') return decodeCsi(s, 2, extra);
     if (b == 'O') return decodeSs3(s, 2, extra);
     if (b == ESC && extra == 0) {
@@ -212,29 +234,17 @@ Decoded decodeEscape(std::string_view s, unsigned extra) {
 // A byte with the meta bit set: Alt with the byte's lower seven bits.
 Decoded decodeMeta(uint8_t b) { return done(1, altKey(static_cast<uint8_t>(b & 0x7f))); }
 
-std::optional<uint8_t> unicodeToCp437(char32_t cp) {
-    for (int c = 128; c < 256; ++c)
-        if (cp437ToUnicode(static_cast<uint8_t>(c)) == cp) return static_cast<uint8_t>(c);
-    return std::nullopt;
-}
-
 Decoded decodeUtf8(std::string_view s) {
-    const auto lead = static_cast<uint8_t>(s[0]);
-    const size_t length = lead >= 0xf0 && lead < 0xf5 ? 4 : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xc2 && lead < 0xe0 ? 2 : 0;
-    if (length == 0) return decodeMeta(lead);
-    char32_t cp = lead & (length == 2 ? 0x1f : length == 3 ? 0x0f : 0x07);
-    for (size_t k = 1; k < length; ++k) {
-        if (k >= s.size()) return INCOMPLETE;
-        const auto c = static_cast<uint8_t>(s[k]);
-        if ((c & 0xc0) != 0x80) return decodeMeta(lead);
-        cp = (cp << 6) | (c & 0x3f);
-    }
+    const Utf8Char c = utf8CharAt(s);
+    if (c.status == Utf8Char::Status::Incomplete) return INCOMPLETE;
+    if (c.status == Utf8Char::Status::Invalid) return decodeMeta(static_cast<uint8_t>(s[0]));
+    // A letter that code page 437 has is that letter (ü, é, ñ typed on a UTF-8 terminal).
+    if (const auto ch = unicodeToCp437(c.codePoint)) return done(c.length, Key::character(*ch));
     // xterm's eight-bit input in UTF-8: Alt+letter arrives as the Latin-1 letter
-    // with the high bit set, Alt+P as U+00F0.
-    if (cp >= 0xc0 && cp <= 0xff && std::isalpha(static_cast<int>(cp & 0x7f)))
-        return done(length, altKey(static_cast<uint8_t>(cp & 0x7f)));
-    if (const auto c = unicodeToCp437(cp)) return done(length, Key::character(*c));
-    return done(length);
+    // with the high bit set; Alt+P, the one the program uses, as U+00F0.
+    if (c.codePoint >= 0xc0 && c.codePoint <= 0xff && std::isalpha(static_cast<int>(c.codePoint & 0x7f)))
+        return done(c.length, altKey(static_cast<uint8_t>(c.codePoint & 0x7f)));
+    return done(c.length);
 }
 
 Decoded decode(std::string_view s) {
@@ -248,22 +258,56 @@ Decoded decode(std::string_view s) {
 Decoded settleIncomplete(std::string_view s) {
     const auto b = static_cast<uint8_t>(s[0]);
     if (b != ESC) return decodeMeta(b);
+    if (s.size() >= 2 && startsString(s[1])) return done(s.size());  // a reply cut short: none of it is keys
     if (s.size() == 2)
         if (const auto alt = altKey(static_cast<uint8_t>(s[1]))) return done(2, alt);
     return done(1, Key::character(keys::ESCAPE));
 }
 
+// One character of pasted text: what code page 437 can show of it, control
+// characters (line breaks, Escape) left out, so a paste never ends or clears a line.
+Decoded decodePasted(std::string_view s) {
+    if (PASTE_END.starts_with(s.substr(0, PASTE_END.size()))) {
+        if (s.size() < PASTE_END.size()) return INCOMPLETE;
+        return done(PASTE_END.size());
+    }
+    const Utf8Char c = utf8CharAt(s);
+    if (c.status == Utf8Char::Status::Incomplete) return INCOMPLETE;
+    if (c.status == Utf8Char::Status::Invalid) return done(1);
+    const auto ch = unicodeToCp437(c.codePoint);
+    if (!ch || *ch < 0x20 || *ch == 0x7f) return done(c.length);
+    return done(c.length, Key::character(*ch));
+}
+
 }  // namespace
 
+void KeyDecoder::feed(std::string_view bytes) {
+    // Drop what was decoded already once it is most of the buffer, so a long
+    // paste is decoded in linear time.
+    if (pos_ > 0 && pos_ >= pending_.size() / 2) {
+        pending_.erase(0, pos_);
+        pos_ = 0;
+    }
+    pending_.append(bytes);
+}
+
 std::optional<Key> KeyDecoder::next(bool settle) {
-    while (!pending_.empty()) {
-        Decoded d = decode(pending_);
+    while (pos_ < pending_.size()) {
+        const std::string_view rest = std::string_view(pending_).substr(pos_);
+        Decoded d = pasting_ ? decodePasted(rest) : decode(rest);
         if (!d.complete) {
             if (!settle) return std::nullopt;
-            d = settleIncomplete(pending_);
+            d = pasting_ ? done(1) : settleIncomplete(rest);
         }
-        pending_.erase(0, d.length);
-        if (d.key) return d.key;
+        pos_ += d.length;
+        if (pasting_ && d.length == PASTE_END.size() && rest.starts_with(PASTE_END)) pasting_ = false;
+        if (d.pasteStart) pasting_ = true;
+        if (d.key) {
+            lastPasted_ = pasting_;
+            return d.key;
+        }
     }
+    pending_.clear();
+    pos_ = 0;
     return std::nullopt;
 }

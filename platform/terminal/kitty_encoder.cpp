@@ -54,14 +54,13 @@ std::string base64(const std::string& bytes) {
 
 }  // namespace
 
-std::string encodePng(const Bitmap& picture, int firstRow, int endRow) {
-    const int first = std::clamp(firstRow, 0, picture.height);
-    const int rows = std::max(1, std::clamp(endRow, first, picture.height) - first);
+std::string encodePng(const Bitmap& picture) {
+    const int rows = std::max(1, picture.height);
     const size_t rowBytes = static_cast<size_t>((picture.width + 7) / 8);
     std::vector<png_byte> packed(rowBytes * static_cast<size_t>(rows));
-    for (int y = 0; y < rows && first + y < picture.height; ++y)
+    for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-            if (picture.lit(x, first + y))
+            if (picture.lit(x, y))
                 packed[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x / 8)] |= static_cast<png_byte>(0x80 >> (x % 8));
     std::string out;
     if (!writePng(&out, packed.data(), static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(rows), rowBytes))
@@ -69,10 +68,10 @@ std::string encodePng(const Bitmap& picture, int firstRow, int endRow) {
     return out;
 }
 
-std::string encodeKittyImage(const Bitmap& picture, int firstRow, int endRow, int imageId) {
+std::string encodeKittyImage(const Bitmap& picture, int imageId) {
     const std::string id = std::to_string(imageId);
     std::string out = "\x1b_Ga=d,d=I,i=" + id + ",q=2\x1b\\";
-    const std::string payload = base64(encodePng(picture, firstRow, endRow));
+    const std::string payload = base64(encodePng(picture));
     for (size_t offset = 0; offset < payload.size() || offset == 0; offset += CHUNK) {
         const bool last = offset + CHUNK >= payload.size();
         out += "\x1b_G";

@@ -29,15 +29,12 @@ void appendSixels(std::string& out, const std::vector<uint8_t>& sixels) {
 
 }  // namespace
 
-std::string encodeSixel(const Bitmap& picture, int firstRow, int endRow) {
-    const int first = std::clamp(firstRow, 0, picture.height) / BAND * BAND;
-    const int end = std::min(picture.height, (std::clamp(endRow, 0, picture.height) + BAND - 1) / BAND * BAND);
+std::string encodeSixel(const Bitmap& picture) {
     std::string out = "\x1bP9;1q\"1;1;" + std::to_string(picture.width) + ";" + std::to_string(picture.height) +
                       "#0;2;0;0;0#1;2;100;100;100";
-    out.append(static_cast<size_t>(first / BAND), '-');
     std::vector<uint8_t> dark(static_cast<size_t>(picture.width));
     std::vector<uint8_t> light(static_cast<size_t>(picture.width));
-    for (int top = first; top < end; top += BAND) {
+    for (int top = 0; top < picture.height; top += BAND) {
         std::fill(dark.begin(), dark.end(), uint8_t{0});
         std::fill(light.begin(), light.end(), uint8_t{0});
         const int rows = std::min(BAND, picture.height - top);
@@ -51,7 +48,7 @@ std::string encodeSixel(const Bitmap& picture, int firstRow, int endRow) {
                 }
             }
         }
-        if (top > first) out += '-';
+        if (top > 0) out += '-';
         const bool anyDark = std::any_of(dark.begin(), dark.end(), [](uint8_t v) { return v != 0; });
         const bool anyLight = std::any_of(light.begin(), light.end(), [](uint8_t v) { return v != 0; });
         if (anyDark) {

@@ -20,10 +20,13 @@ using Clock = std::chrono::steady_clock;
 constexpr auto FRAME_INTERVAL = std::chrono::milliseconds(16);  // about 60 frames a second
 constexpr int ESCAPE_TIMEOUT_MS = 50;  // a lone Escape, not the start of a sequence
 constexpr int DETECTION_TIMEOUT_MS = 250;
+// A paste comes in one burst; one whose end has not come after this long
+// of silence was cut off, and what follows is typed.
+constexpr int PASTE_QUIET_MS = 1000;
 
-// Alternate screen, meta sends Escape (saved first), auto-wrap off.
-constexpr std::string_view SETUP = "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?25l\x1b[2J";
-constexpr std::string_view UNDO = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[?1036r";
+// Alternate screen, meta sends Escape (saved first), auto-wrap off, bracketed paste.
+constexpr std::string_view SETUP = "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[2J";
+constexpr std::string_view UNDO = "\x1b[0m\x1b[?2004l\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[?1036r";
 
 bool environmentHas(const char* name) {
     const char* value = std::getenv(name);
@@ -47,9 +50,14 @@ struct TerminalBackend::State {
 
     void detectGraphics(GraphicsProtocol requested);
     void present();
-    std::optional<Key> readKey(int timeoutMs);
+    std::optional<Key> readKey(int timeoutMs, bool pasteAccepted);
+    std::optional<Key> decodedKey(bool settle, bool pasteAccepted);
+    void noteResizeAndResume();
+    Key waitForKey(bool pasteAccepted);
     void endIfSignalled() const;
-    bool needsFrame() const { return display.revision() != shownRevision || resizePending; }
+    // Nothing is drawn while the terminal is given back (a session resumed in
+    // the background): the frame waits for the terminal to be taken again.
+    bool needsFrame() const { return device.holdsTerminal() && (display.revision() != shownRevision || resizePending); }
 
     const PcDisplay& display;
     TerminalDevice device;
@@ -62,6 +70,7 @@ struct TerminalBackend::State {
     uint64_t shownRevision = ~uint64_t{0};
     bool resizePending = false;
     Clock::time_point lastFrame{};
+    Clock::time_point lastInput{};
 };
 
 void TerminalBackend::State::detectGraphics(GraphicsProtocol requested) {
@@ -74,7 +83,8 @@ void TerminalBackend::State::detectGraphics(GraphicsProtocol requested) {
         device.write(detectionQueries());
         std::string bytes;
         const auto deadline = Clock::now() + std::chrono::milliseconds(DETECTION_TIMEOUT_MS);
-        while (!replies.deviceAttributes) {
+        constexpr size_t MOST_REPLY_BYTES = 65536;  // a terminal that floods is not waited for
+        while (!replies.deviceAttributes && bytes.size() < MOST_REPLY_BYTES) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) break;
             bytes += device.read(static_cast<int>(left));
@@ -94,10 +104,9 @@ void TerminalBackend::State::detectGraphics(GraphicsProtocol requested) {
     }
     images.emplace(protocol, cell.width, cell.height);
     if (protocol == GraphicsProtocol::Sixel) {
-        device.write("\x1b[?80h");
-        device.prependUndo("\x1b[?80l");
+        device.addMode("\x1b[?80h", "\x1b[?80l");
     } else {
-        device.prependUndo(kittyDeleteAll());
+        device.addMode("", kittyDeleteAll());
     }
 }
 
@@ -121,10 +130,14 @@ void TerminalBackend::State::present() {
     } else if (!display.inGraphicsMode()) {
         out += writer.update(textScreenFrame(display, size.columns, size.rows));
     } else if (asImage) {
-        out += writer.update(CellFrame(size.columns, size.rows));
-        const std::string image = images->update(display);
-        if (!image.empty()) writer.forgetCursor();
-        out += image;
+        // The cells first: a blank written over an image erases it in some terminals.
+        const CellFrame frame = imageScreenFrame(display, size.columns, size.rows);
+        out += writer.update(frame);
+        if (const std::string image = images->update(display); !image.empty()) {
+            out += image;
+            writer.forgetCursor();
+            out += writer.update(frame);  // the cursor hidden again
+        }
     } else {
         out += writer.update(mosaicFrame(display, size.columns, size.rows, mosaicDots));
     }
@@ -137,17 +150,51 @@ void TerminalBackend::State::endIfSignalled() const {
     if (const int signal = device.endingSignal(); signal != 0) throw SessionEnded{128 + signal};
 }
 
-std::optional<Key> TerminalBackend::State::readKey(int timeoutMs) {
-    if (const auto key = decoder.next(false)) return key;
-    decoder.feed(device.read(timeoutMs));
+void TerminalBackend::State::noteResizeAndResume() {
+    if (device.takeResize()) resizePending = true;
+    if (device.takeResume()) {
+        // Back from a suspend: the terminal shows nothing of ours and its pen
+        // and cursor are reset, so everything is drawn afresh.
+        resizePending = true;
+        writer = FrameWriter();
+    }
+}
+
+// The next decoded key; pasted text is skipped unless a typed line takes it.
+std::optional<Key> TerminalBackend::State::decodedKey(bool settle, bool pasteAccepted) {
+    while (const auto key = decoder.next(settle))
+        if (pasteAccepted || !decoder.pasted()) return key;
+    return std::nullopt;
+}
+
+std::optional<Key> TerminalBackend::State::readKey(int timeoutMs, bool pasteAccepted) {
+    if (const auto key = decodedKey(false, pasteAccepted)) return key;
+    const bool pasting = decoder.pasting();
+    const std::string bytes = device.read(pasting && (timeoutMs < 0 || timeoutMs > PASTE_QUIET_MS) ? PASTE_QUIET_MS : timeoutMs);
+    const auto now = Clock::now();
+    if (!bytes.empty()) {
+        lastInput = now;
+    } else if (pasting && now - lastInput >= std::chrono::milliseconds(PASTE_QUIET_MS)) {
+        decoder.endPaste();
+    }
+    decoder.feed(bytes);
     for (;;) {
-        if (device.takeResize()) resizePending = true;
-        if (const auto key = decoder.next(false)) return key;
+        noteResizeAndResume();
+        if (const auto key = decodedKey(false, pasteAccepted)) return key;
         if (!decoder.hasPending()) return std::nullopt;
         // The start of a sequence: wait briefly for the rest of it.
         const std::string more = device.read(ESCAPE_TIMEOUT_MS);
-        if (more.empty()) return decoder.next(true);
+        if (more.empty()) return decodedKey(true, pasteAccepted);
         decoder.feed(more);
+    }
+}
+
+Key TerminalBackend::State::waitForKey(bool pasteAccepted) {
+    for (;;) {
+        endIfSignalled();
+        noteResizeAndResume();
+        if (needsFrame()) present();
+        if (const auto key = readKey(-1, pasteAccepted)) return *key;
     }
 }
 
@@ -165,21 +212,15 @@ void TerminalBackend::restoreTerminal() { state_->device.restore(); }
 std::optional<Key> TerminalBackend::pollKey() {
     State& s = *state_;
     s.endIfSignalled();
-    if (s.device.takeResize()) s.resizePending = true;
+    s.noteResizeAndResume();
     if (s.needsFrame() && Clock::now() - s.lastFrame >= FRAME_INTERVAL) s.present();
-    const auto key = s.readKey(0);
+    const auto key = s.readKey(0, false);
     s.endIfSignalled();
     return key;
 }
 
-Key TerminalBackend::waitKey() {
-    State& s = *state_;
-    for (;;) {
-        s.endIfSignalled();
-        if (s.device.takeResize()) s.resizePending = true;
-        if (s.needsFrame()) s.present();
-        if (const auto key = s.readKey(-1)) return *key;
-    }
-}
+Key TerminalBackend::waitKey() { return state_->waitForKey(false); }
+
+Key TerminalBackend::waitLineKey() { return state_->waitForKey(true); }
 
 void TerminalBackend::beep() { state_->device.write("\a"); }

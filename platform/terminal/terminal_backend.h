@@ -17,7 +17,8 @@
 // The constructor throws std::runtime_error when the terminal cannot be set up.
 // SIGINT, SIGTERM and SIGHUP make the next pollKey/waitKey throw
 // SessionEnded{128 + signal}; a second signal before that gives the terminal
-// back and ends the process at once with that status.
+// back and ends the process at once with that status. Ctrl+Z suspends the
+// session with the terminal given back; after fg it is redrawn as it was.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,8 @@ public:
     std::optional<Key> pollKey() override;
     // Presents the display as it stands, then waits for a key.
     Key waitKey() override;
+    // waitKey, with the characters of pasted text too.
+    Key waitLineKey() override;
     void beep() override;
 
     // Gives the terminal back as it was (idempotent; the destructor calls it).

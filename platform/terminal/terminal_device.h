@@ -2,6 +2,10 @@
 #include <string>
 #include <string_view>
 
+// The most columns and rows believed of a terminal: a larger one is drawn
+// in its top left corner, and a frame stays a few megabytes.
+constexpr int MAX_TERMINAL_CELLS = 1024;
+
 struct TerminalSize {
     int columns = 80;
     int rows = 25;
@@ -10,9 +14,13 @@ struct TerminalSize {
 };
 
 // A terminal in raw mode (VMIN and VTIME 0, no echo, signals kept for
-// Ctrl+C, suspend and quit characters disabled) and the way back: the saved
-// termios and a byte sequence that undoes the set-up, applied on restore(),
-// on destruction, and on a second SIGINT, SIGTERM or SIGHUP. One device at a
+// Ctrl+C and Ctrl+Z, the quit character disabled) and the way back: the saved
+// termios and a byte sequence that undoes the set-up. The terminal is given
+// back on restore(), on destruction, on a second SIGINT, SIGTERM or SIGHUP,
+// before a fatal signal (SIGSEGV, SIGABRT and the like) takes its default
+// course, and in std::terminate before its report. SIGTSTP (Ctrl+Z) gives it
+// back and stops the process; SIGCONT takes it again (raw mode and the
+// set-up), and takeResume() tells the program to redraw. One device at a
 // time per process, since signal handlers are process-wide.
 class TerminalDevice {
 public:
@@ -24,8 +32,9 @@ public:
 
     // Enters raw mode, writes setup, and remembers undo for the way back.
     void enter(std::string_view setup, std::string_view undo);
-    // Adds to the undo sequence, written before what is already there.
-    void prependUndo(std::string_view undo);
+    // Writes setup and keeps it for a resume; its undo is written before
+    // what the undo sequence holds already.
+    void addMode(std::string_view setup, std::string_view undo);
     // Writes the undo sequence, restores termios and the signal handlers. Idempotent.
     void restore();
 
@@ -37,6 +46,10 @@ public:
     TerminalSize size() const;
     // True once after each SIGWINCH.
     bool takeResize();
+    // True once after each SIGCONT: the terminal was cleared and shows nothing of the program.
+    bool takeResume();
+    // The terminal is in the program's hands: raw and set up, not given back.
+    bool holdsTerminal() const;
     // The ending signal received (SIGINT, SIGTERM, SIGHUP, or SIGHUP for a
     // hung-up terminal), 0 when none.
     int endingSignal() const;

@@ -10,6 +10,7 @@
 
 #include "tests/support/scripted_session.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ namespace {
 const std::string NEW_TWO_SURFACES = "N2<Enter>48<Enter><Enter><Enter><Enter><Enter><Enter>24<Enter><Enter>6<Enter>";
 const std::string TWO_SURFACE_FILE =
     " 2 \r\n-1 , 1 ,-1 \r\n 48 , 1 , 0 , 24 , 0 , 1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 3 , 0 , 0 , 1 \r\n";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class DesignFilesSession : public testing::Test {
 protected:
@@ -35,7 +29,7 @@ TEST_F(DesignFilesSession, NewDispSaveLoad) {
     ScriptedSession session("<F10>" + dir_ + "<Enter>" + NEW_TWO_SURFACES + "D<shot disp>S<shot asked>scope<Enter><shot saved>" +
                             "L<shot files>scope<Enter><shot loaded>");
     ASSERT_EQ(session.run(), 0);
-    EXPECT_EQ(readFile(dir_ + "scope.qd"), TWO_SURFACE_FILE);
+    EXPECT_EQ(fileContents(dir_ + "scope.qd"), TWO_SURFACE_FILE);
 
     const PcDisplay& disp = session.shot("disp");
     const PcDisplay& loaded = session.shot("loaded");

@@ -1,15 +1,16 @@
 // The program on a pseudo-terminal that plays a terminal with images: it
 // answers the start-up queries, takes keys, and keeps everything the program
 // writes. The sixel image of a finished plot, decoded by libsixel's
-// sixel2png, and the kitty strips, decoded as PNG, must equal the scripted
-// session's picture of the same plot after the same scaling.
+// sixel2png, and the kitty image, decoded as PNG, must equal text rows 1 to 24
+// of the scripted session's picture of the same plot after the same scaling;
+// the graphics bar on row 25 goes as text.
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +18,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/terminal/bitmap_scaling.h"
+#include "tests/support/png_bitmap.h"
 #include "tests/support/scripted_session.h"
 
 namespace {
@@ -33,11 +37,13 @@ constexpr int CELL_HEIGHT = 13;
 const std::string NEW_DESIGN_SCRIPT = "N2<Enter>96<Enter>1<Enter><Enter><Enter><Enter>3<Enter>48.002<Enter>.25<Enter>6<Enter>";
 const std::string NEW_DESIGN_KEYS = "N2\r96\r1\r\r\r\r3\r48.002\r.25\r6\r";
 
-// The program on the slave side of a pseudo-terminal of 80x25 cells of 6x13 pixels.
+// The program on the slave side of a pseudo-terminal of 80x25 cells of 6x13
+// pixels, or of a size in pixels it does not tell.
 class PtyTerminal {
 public:
-    PtyTerminal(const std::string& graphics, std::string answers) : answers_(std::move(answers)) {
-        winsize size{25, 80, 80 * CELL_WIDTH, 25 * CELL_HEIGHT};
+    PtyTerminal(const std::string& graphics, std::string answers, bool tellsPixels = true) : answers_(std::move(answers)) {
+        winsize size{25, 80, static_cast<unsigned short>(tellsPixels ? 80 * CELL_WIDTH : 0),
+                     static_cast<unsigned short>(tellsPixels ? 25 * CELL_HEIGHT : 0)};
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             setenv("TERM", "xterm-256color", 1);
@@ -117,20 +123,6 @@ private:
     std::string output_;
 };
 
-Bitmap readPng(const std::string& bytes) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<png_byte> gray(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) return {};
-    Bitmap b(static_cast<int>(image.width), static_cast<int>(image.height));
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x)
-            if (gray[static_cast<size_t>(y * b.width + x)] > 127) b.set(x, y);
-    return b;
-}
-
 std::string base64Decode(const std::string& text) {
     std::string out;
     unsigned value = 0;
@@ -153,11 +145,11 @@ std::string base64Decode(const std::string& text) {
     return out;
 }
 
-// The finished plot as the scripted session draws it, scaled to 80x25 cells of 6x13.
+// Text rows 1 to 24 of the finished plot as the scripted session draws it, scaled to 80x24 cells of 6x13.
 Bitmap expectedPlot() {
     ScriptedSession session(NEW_DESIGN_SCRIPT + "P<shot plot>");
     EXPECT_EQ(session.run(), 0);
-    return scaleKeepingLitPixels(displayBitmap(session.shot("plot")), 80 * CELL_WIDTH, 25 * CELL_HEIGHT);
+    return scaleKeepingLitPixels(displayBitmap(session.shot("plot"), 24), 80 * CELL_WIDTH, 24 * CELL_HEIGHT);
 }
 
 int differingPixels(const Bitmap& a, const Bitmap& b) {
@@ -187,6 +179,12 @@ TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
     const size_t end = terminal.output().find("\x1b\\", start);
     ASSERT_NE(end, std::string::npos);
     const std::string sixel = terminal.output().substr(start, end + 2 - start);
+    EXPECT_EQ(terminal.output().compare(start - 3, 3, "\x1b[H"), 0) << "the image is not placed at the top left";
+    const size_t cleared = terminal.output().rfind("\x1b[2J", start);
+    ASSERT_NE(cleared, std::string::npos);
+    EXPECT_NE(terminal.output().find("Quit", cleared), std::string::npos) << "the graphics bar is not sent as text";
+    // mlterm shows a hidden cursor again after a sixel image.
+    EXPECT_EQ(terminal.output().compare(end + 2, 6, "\x1b[?25l"), 0) << "the cursor is not hidden again after the image";
     EXPECT_LT(sixel.size(), 50000u) << "a complete frame of " << sixel.size() << " bytes";
 
     const fs::path dir = fs::temp_directory_path() / ("qmx-sixel-" + std::to_string(getpid()));
@@ -197,7 +195,7 @@ TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
     std::ifstream png(dir / "plot.png", std::ios::binary);
     const std::string pngBytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
     fs::remove_all(dir);
-    const Bitmap shown = readPng(pngBytes);
+    const Bitmap shown = bitmapFromPng(pngBytes);
     const Bitmap expected = expectedPlot();
     ASSERT_EQ(shown.width, expected.width);
     ASSERT_EQ(shown.height, expected.height);
@@ -211,7 +209,7 @@ TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
     EXPECT_NE(out.find("\x1b[?1049l", undo), std::string::npos) << "alternate screen not left";
 }
 
-TEST(TerminalImages, KittyStripsOfAFinishedPlotMakeTheScriptedPicture) {
+TEST(TerminalImages, KittyImageOfAFinishedPlotIsTheScriptedPicture) {
     PtyTerminal terminal("auto", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
@@ -222,39 +220,105 @@ TEST(TerminalImages, KittyStripsOfAFinishedPlotMakeTheScriptedPicture) {
     terminal.type("qy");
     ASSERT_EQ(terminal.waitForExit(), 0);
 
-    // Paint every strip at its row, in the order sent.
+    // The last image sent, placed at the top left.
     const std::string& out = terminal.output();
-    Bitmap shown(80 * CELL_WIDTH, 25 * CELL_HEIGHT);
-    int strips = 0;
-    for (size_t at = out.find("a=T,f=100,"); at != std::string::npos; at = out.find("a=T,f=100,", at + 1)) {
-        const size_t place = out.rfind("\x1b[", at);
-        const int row = std::atoi(out.c_str() + place + 2);
-        std::string payload;
-        for (size_t chunk = out.rfind("\x1b_G", at);;) {
-            const size_t semicolon = out.find(';', chunk);
-            const size_t stop = out.find("\x1b\\", semicolon);
-            payload += out.substr(semicolon + 1, stop - semicolon - 1);
-            if (out.compare(semicolon - 3, 3, "m=0") == 0) break;
-            chunk = out.find("\x1b_G", stop);
-        }
-        const Bitmap strip = readPng(base64Decode(payload));
-        ASSERT_EQ(strip.width, shown.width);
-        ASSERT_EQ(strip.height, CELL_HEIGHT);
-        for (int y = 0; y < CELL_HEIGHT; ++y)
-            for (int x = 0; x < strip.width; ++x) {
-                auto& pixel = shown.pixels[static_cast<size_t>(((row - 1) * CELL_HEIGHT + y) * shown.width + x)];
-                pixel = strip.lit(x, y) ? 1 : 0;
-            }
-        ++strips;
+    const size_t at = out.rfind("a=T,f=100,");
+    ASSERT_NE(at, std::string::npos) << "no kitty image was sent";
+    EXPECT_EQ(out.compare(out.rfind("\x1b_Ga=d", at) - 3, 3, "\x1b[H"), 0) << "the image is not placed at the top left";
+    std::string payload;
+    size_t imageEnd = at;
+    for (size_t chunk = out.rfind("\x1b_G", at);;) {
+        const size_t semicolon = out.find(';', chunk);
+        const size_t stop = out.find("\x1b\\", semicolon);
+        payload += out.substr(semicolon + 1, stop - semicolon - 1);
+        imageEnd = stop + 2;
+        if (out.compare(semicolon - 3, 3, "m=0") == 0) break;
+        chunk = out.find("\x1b_G", stop);
     }
-    ASSERT_GT(strips, 0) << "no kitty image was sent";
-    // The Quit question changed row 25 last; compare above it.
+    const size_t imageBytes = imageEnd - out.rfind("\x1b_Ga=d", at);
+    EXPECT_LT(imageBytes, 50000u) << "a complete frame of " << imageBytes << " bytes";
+    const Bitmap shown = bitmapFromPng(base64Decode(payload));
     const Bitmap expected = expectedPlot();
-    int differ = 0;
-    for (int y = 0; y < 24 * CELL_HEIGHT; ++y)
-        for (int x = 0; x < shown.width; ++x) differ += shown.lit(x, y) != expected.lit(x, y);
-    EXPECT_EQ(differ, 0);
+    ASSERT_EQ(shown.width, expected.width);
+    ASSERT_EQ(shown.height, expected.height);
+    EXPECT_EQ(differingPixels(shown, expected), 0);
+    EXPECT_NE(out.find("Confirm exit to DOS (Y/N)", at), std::string::npos) << "the Quit question does not go as text";
     EXPECT_NE(out.find("\x1b_Ga=d,d=A,q=2\x1b\\", out.rfind("a=T,f=100,")), std::string::npos) << "images not removed on exit";
+}
+
+// Terminals that lie in their replies: sizes beyond belief, numbers that do
+// not parse, a cell of no pixels. The program passes over them, plots, and
+// ends with its peak memory far below what the claims would cost.
+struct LyingTerminal {
+    const char* what;
+    const char* graphics;
+    std::string answers;
+};
+void PrintTo(const LyingTerminal& c, std::ostream* os) { *os << c.what; }
+
+
+class TerminalReplies : public testing::TestWithParam<LyingTerminal> {};
+
+TEST_P(TerminalReplies, LiesAreIgnoredWithinBounds) {
+    const LyingTerminal& c = GetParam();
+    PtyTerminal terminal(c.graphics, c.answers, false);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY")) << c.what;
+    terminal.type(NEW_DESIGN_KEYS);
+    terminal.readUntilQuiet();
+    const size_t before = terminal.output().size();
+    terminal.type("P");
+    terminal.readUntilQuiet();
+    EXPECT_GT(terminal.output().size(), before + 1000) << c.what << ": no plot was drawn";
+    terminal.type("qy");
+    EXPECT_EQ(terminal.waitForExit(), 0) << c.what;
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 400L * 1024) << c.what << ": peak memory in kilobytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lies, TerminalReplies,
+    testing::Values(LyingTerminal{"HugePixelSizes", "auto", "\x1b[?2;0;65535;65535S\x1b[4;65535;65535t\x1b[?62;4c"},
+                    LyingTerminal{"HugePixelSizesForcedSixel", "sixel", "\x1b[?2;0;65535;65535S\x1b[4;65535;65535t\x1b[?62;4c"},
+                    LyingTerminal{"MalformedSixelGeometry", "auto", "\x1b[?2;0;;S\x1b[?2;0;99999999999;-5S\x1b[?2;0;480S\x1b[?62;4c"},
+                    LyingTerminal{"CellsOfNoPixels", "sixel", "\x1b[?2;0;1;1S\x1b[4;0;0t\x1b[?62;4c"},
+                    LyingTerminal{"KittyThatLies", "auto", "\x1b_Gi=31;OK\x1b\\\x1b[4;99999;1t\x1b[?62c"}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+// Replies that come after the wait for them, and strings no query asked for,
+// are no keys: the kitty error text would start New ("N") and 'q' would
+// then go into its line instead of asking to quit.
+TEST(TerminalReplies, LateRepliesAreNoKeys) {
+    PtyTerminal terminal("auto", "\x1b[?62c");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
+    terminal.readUntilQuiet();
+    terminal.type("\x1b_Gi=31;ENOENT:No such image\x1b\\\x1b[?2;0;480;325S\x1b[4;325;480t\x1b[?62;4c"
+                  "\x1b]11;rgb:ffff/0000/0000\x1b\\\x1b]10;rgb:ffff/ffff/ffff\x07\x1b[12;40R");
+    const size_t from = terminal.output().size();
+    terminal.type("q");
+    ASSERT_TRUE(terminal.readUntil("Confirm exit to DOS (Y/N)", from)) << terminal.output().substr(from);
+    EXPECT_EQ(terminal.output().find("How many surfaces", from), std::string::npos);
+    terminal.type("y");
+    EXPECT_EQ(terminal.waitForExit(), 0);
+}
+
+// A paste whose end never comes (the terminal cut off in the middle) does
+// not leave the menu bar deaf: after a second of silence keys are typed again.
+TEST(TerminalReplies, PasteWithoutItsEndEndsWhenTheTerminalGoesQuiet) {
+    PtyTerminal terminal("auto", "\x1b[?62c");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
+    terminal.type("\x1b[200~qy");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    terminal.readUntilQuiet();
+    EXPECT_EQ(terminal.output().find("Confirm exit"), std::string::npos) << "the paste ran Quit";
+    const size_t from = terminal.output().size();
+    terminal.type("q");
+    ASSERT_TRUE(terminal.readUntil("Confirm exit to DOS (Y/N)", from)) << terminal.output().substr(from);
+    terminal.type("y");
+    EXPECT_EQ(terminal.waitForExit(), 0);
 }
 
 }  // namespace

@@ -3,44 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "tests/support/ansi_screen.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string runCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
 std::string quoted(const std::string& text) {
     std::string q = "'";
     for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 bool tmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
@@ -59,7 +39,7 @@ protected:
     }
 
     void TearDown() override {
-        if (!socket_.empty()) runCommand(tmux("kill-server") + " 2>/dev/null");
+        if (!socket_.empty()) commandOutput(tmux("kill-server") + " 2>/dev/null");
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
@@ -67,16 +47,16 @@ protected:
 
     void start(const std::string& options = "") {
         const std::string d = dir_.string();
-        const std::string script = "trap true INT; cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " +
+        const std::string script = "trap true INT; trap '' TSTP; ulimit -c 0; cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " +
                                    std::string(QUANDOMETRIX_BINARY) + " " + options + "'; echo $? > code; stty -g > after; mv code status; sleep 60";
-        runCommand(tmux("new-session -d -s main -x 80 -y 25 " + quoted(script)));
+        commandOutput(tmux("new-session -d -s main -x 80 -y 25 " + quoted(script)));
         waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen");
     }
 
-    void keys(const std::string& names) { runCommand(tmux("send-keys -t main " + names)); }
+    void keys(const std::string& names) { commandOutput(tmux("send-keys -t main " + names)); }
 
     std::string capture(bool colours) const {
-        return runCommand(tmux(std::string("capture-pane -p -t main") + (colours ? " -e" : "")));
+        return commandOutput(tmux(std::string("capture-pane -p -t main") + (colours ? " -e" : "")));
     }
 
     AnsiScreen screen() const {
@@ -85,7 +65,7 @@ protected:
         return s;
     }
     std::string screenText() const { return capture(false); }
-    std::string paneState(const std::string& format) const { return runCommand(tmux("display-message -p -t main " + quoted(format))); }
+    std::string paneState(const std::string& format) const { return commandOutput(tmux("display-message -p -t main " + quoted(format))); }
 
     void waitFor(const std::function<bool()>& condition, const std::string& what) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -96,11 +76,21 @@ protected:
     }
 
     bool exited() const { return fs::exists(dir_ / "status"); }
-    int exitStatus() const { return std::atoi(readFile(dir_ / "status").c_str()); }
+    int exitStatus() const { return std::atoi(fileContents(dir_ / "status").c_str()); }
 
     void expectTerminalGivenBack() {
-        EXPECT_EQ(readFile(dir_ / "before"), readFile(dir_ / "after")) << "terminal settings differ after the program";
+        EXPECT_EQ(fileContents(dir_ / "before"), fileContents(dir_ / "after")) << "terminal settings differ after the program";
         EXPECT_EQ(paneState("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1\n") << "alternate screen, cursor, auto-wrap";
+    }
+
+    // Quit and its confirmation: status 0 and the terminal as it was.
+    void quitAndExpectTheTerminalBack(const char* yes = "y") {
+        keys("q");
+        waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
+        keys(yes);
+        waitFor([&] { return exited(); }, "the program to end");
+        EXPECT_EQ(exitStatus(), 0);
+        expectTerminalGivenBack();
     }
 
     // Black on grey from `column` for `length` cells of row 23, as the highlighted item.
@@ -151,12 +141,7 @@ TEST_F(TmuxSession, AltPShowsThePlotAsMosaicWithTheGraphicsBar) {
     EXPECT_EQ(s.at(1, 1).ch, U'┌') << s.text();
     EXPECT_EQ(s.at(23, 80).ch, U'┘') << s.text();
     EXPECT_NE(s.rowText(25).find("\u2192Load\u2190 New  Enter"), std::string::npos) << s.text();
-    keys("q");
-    waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
-    keys("y");
-    waitFor([&] { return exited(); }, "the program to end");
-    EXPECT_EQ(exitStatus(), 0);
-    expectTerminalGivenBack();
+    quitAndExpectTheTerminalBack();
 }
 
 // Lit braille dots in rows 2..22, inside the plot frame.
@@ -200,28 +185,26 @@ TEST_F(TmuxSession, QuitGivesTheTerminalBack) {
     waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
     keys("n");
     waitFor([&] { return highlighted(screen(), 73, 4); }, "Quit highlighted after declining");
-    keys("q");
-    waitFor([&] { return screenText().find("Confirm exit to DOS (Y/N)") != std::string::npos; }, "the Quit question");
-    keys("Y");
-    waitFor([&] { return exited(); }, "the program to end");
-    EXPECT_EQ(exitStatus(), 0);
-    expectTerminalGivenBack();
+    quitAndExpectTheTerminalBack("Y");
 }
 
 class TmuxSignal : public TmuxSession, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
 
 TEST_P(TmuxSignal, GivesTheTerminalBack) {
     start();
-    const std::string pid = readFile(dir_ / "pid");
+    const std::string pid = fileContents(dir_ / "pid");
     ASSERT_FALSE(pid.empty());
-    runCommand(std::string("kill -") + GetParam().first + " " + pid);
+    commandOutput(std::string("kill -") + GetParam().first + " " + pid);
     waitFor([&] { return exited(); }, "the program to end");
     EXPECT_EQ(exitStatus(), 128 + GetParam().second);
     expectTerminalGivenBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(EndingSignals, TmuxSignal,
-                         ::testing::Values(std::pair{"TERM", 15}, std::pair{"HUP", 1}, std::pair{"INT", 2}),
+                         ::testing::Values(std::pair{"TERM", 15}, std::pair{"HUP", 1}, std::pair{"INT", 2},
+                                           // fatal signals: the terminal first, then the default course
+                                           std::pair{"SEGV", 11}, std::pair{"ABRT", 6}, std::pair{"BUS", 7},
+                                           std::pair{"FPE", 8}, std::pair{"QUIT", 3}),
                          [](const auto& param) { return std::string(param.param.first); });
 
 TEST_F(TmuxSession, CtrlCEndsTheSessionCleanly) {
@@ -234,10 +217,115 @@ TEST_F(TmuxSession, CtrlCEndsTheSessionCleanly) {
 
 TEST_F(TmuxSession, SmallTerminalGetsANoticeUntilResized) {
     start();
-    runCommand(tmux("resize-window -t main -x 60 -y 20"));
+    commandOutput(tmux("resize-window -t main -x 60 -y 20"));
     waitFor([&] { return screenText().find("too small") != std::string::npos; }, "the notice");
-    runCommand(tmux("resize-window -t main -x 90 -y 30"));
+    commandOutput(tmux("resize-window -t main -x 90 -y 30"));
     waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen again");
+}
+
+// A paste at the menu bar runs nothing; at a line input it is typed, without
+// its line break.
+TEST_F(TmuxSession, PasteTypesIntoALineOnly) {
+    start();
+    commandOutput(tmux("set-buffer -b clip 'qy'"));
+    commandOutput(tmux("paste-buffer -p -b clip -t main"));
+    keys("F10");
+    waitFor([&] { return screenText().find("Enter new path to files >") != std::string::npos; }, "the path prompt");
+    commandOutput(tmux("set-buffer -b clip " + quoted("pasted/dir\n")));
+    commandOutput(tmux("paste-buffer -p -b clip -t main"));
+    waitFor([&] { return screen().rowText(23).find("Enter new path to files > pasted/dir") != std::string::npos; },
+            "the pasted path in the line");
+    EXPECT_FALSE(exited()) << "the paste at the menu bar ran Quit";
+    keys("Enter");
+    waitFor([&] { return screen().rowText(23).find("Load  New") != std::string::npos; }, "the text bar");
+    keys("F10");
+    waitFor([&] { return screenText().find("Present file path is > pasted/dir") != std::string::npos; },
+            "the pasted path as the prefix, ended by the typed Return only");
+}
+
+// Accented letters typed on a UTF-8 terminal are those letters in the line,
+// not Alt keys, and Alt+P keeps its meaning.
+TEST_F(TmuxSession, AccentedLettersAreTypedAsThemselves) {
+    start();
+    keys("F10");
+    waitFor([&] { return screenText().find("Enter new path to files >") != std::string::npos; }, "the path prompt");
+    keys("-l " + quoted("M\u00fcller-\u00e9\u00f1/"));
+    keys("Enter F10");
+    waitFor([&] { return screenText().find("Present file path is > M\u00fcller-\u00e9\u00f1/") != std::string::npos; },
+            "the accented prefix");
+    keys("Enter M-p");
+    waitFor([&] { return screenText().find("\u2192Load\u2190") != std::string::npos; }, "the graphics bar after Alt+P");
+}
+
+TEST_F(TmuxSession, NarrowTerminalWrapsTheNotice) {
+    start();
+    commandOutput(tmux("resize-window -t main -x 20 -y 12"));
+    waitFor([&] { return screenText().find("Please make it") != std::string::npos; }, "the wrapped notice");
+    const std::string text = screenText();
+    for (const char* part : {"The terminal is too", "small for", "It needs 80 columns", "and 25 rows, this", "one has 20 and 12."})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+// Job control as a user has it: an interactive shell runs the program, Ctrl+Z
+// or SIGTSTP stops it with the terminal given back, fg brings it back raw,
+// on the alternate screen and drawn as it was.
+class TmuxShell : public TmuxSession {
+protected:
+    void startUnderShell() {
+        const std::string d = dir_.string();
+        commandOutput(tmux("new-session -d -s main -x 80 -y 25 " + quoted("env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' bash --norc --noprofile -i")));
+        type("cd " + quoted(d) + "; stty -g > before; sh -c 'echo $$ > pid; exec " + std::string(QUANDOMETRIX_BINARY) + "'");
+        waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen");
+    }
+    // A command line typed at the shell.
+    void type(const std::string& line) {
+        commandOutput(tmux("send-keys -t main -l " + quoted(line)));
+        keys("Enter");
+    }
+};
+
+class TmuxSuspend : public TmuxShell, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TmuxSuspend, GivesTheTerminalBackAndResumesAsItWas) {
+    startUnderShell();
+    keys("F10");  // a screen that is not the start-up one, to be drawn again
+    waitFor([&] { return screenText().find("Enter new path to files >") != std::string::npos; }, "the path prompt");
+    keys("-l abc");
+    waitFor([&] { return screenText().find("files > abc") != std::string::npos; }, "the typed text");
+    if (GetParam()) {
+        keys("C-z");
+    } else {
+        commandOutput("kill -TSTP " + fileContents(dir_ / "pid"));
+    }
+    waitFor([&] { return screenText().find("Stopped") != std::string::npos; }, "the shell's report of the stopped job");
+    EXPECT_EQ(paneState("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1\n") << "alternate screen, cursor, auto-wrap";
+
+    // The status and settings once the resumed program has ended.
+    type("fg; echo $? > code; stty -g > after; mv code status");
+    waitFor([&] { return screenText().find("files > abc") != std::string::npos; }, "the path prompt drawn again");
+    EXPECT_EQ(paneState("#{alternate_on}"), "1\n");
+    keys("-l d");  // one key, no Return: raw mode again
+    waitFor([&] { return screenText().find("files > abcd") != std::string::npos; }, "a key without Return");
+    keys("Enter");
+    quitAndExpectTheTerminalBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(CtrlZAndSigtstp, TmuxSuspend, ::testing::Bool(),
+                         [](const auto& param) { return std::string(param.param ? "CtrlZ" : "SIGTSTP"); });
+
+// Sent on in the background, the program draws nothing over the shell; fg
+// brings it back drawn.
+TEST_F(TmuxShell, ResumedInTheBackgroundDrawsNothingUntilFg) {
+    startUnderShell();
+    keys("C-z");
+    waitFor([&] { return screenText().find("Stopped") != std::string::npos; }, "the stopped job");
+    type("bg");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(screenText().find("COMMAND SUMMARY"), std::string::npos) << screenText();
+    EXPECT_EQ(paneState("#{alternate_on}"), "0\n");
+    type("fg; echo $? > code; stty -g > after; mv code status");
+    waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen again");
+    quitAndExpectTheTerminalBack();
 }
 
 }  // namespace

@@ -83,4 +83,39 @@ TEST(GraphicsDetection, PixelSizeSourcesInOrderOfTrust) {
     EXPECT_EQ(cellPixelSize(TerminalReplies{}, TerminalSize{80, 25, 0, 0}).width, 0);
 }
 
+// A lone Escape typed before a reply, then text that ends like a string: the
+// Escape went to the keys with the first read and must not start a string
+// with the second.
+TEST(GraphicsDetection, BytesLeftForKeysAreNotScannedAgain) {
+    const std::string first = "\x1b\x1b[?62;4c";
+    const std::string second = "__2oK\x1b\\";
+    TerminalReplies once;
+    std::string whole = first + second;
+    extractReplies(whole, once);
+    TerminalReplies twice;
+    std::string pieces = first;
+    extractReplies(pieces, twice);
+    pieces += second;
+    extractReplies(pieces, twice);
+    EXPECT_EQ(pieces, whole);
+    EXPECT_EQ(whole, "\x1b__2oK\x1b\\");
+    EXPECT_TRUE(twice.sixel);
+}
+
+TEST(GraphicsDetection, SizesBeyondBeliefArePassedOver) {
+    TerminalReplies replies;
+    replies.sixelGeometryWidth = 65535;
+    replies.sixelGeometryHeight = 65535;
+    replies.windowPixelWidth = 40;  // less than a pixel a cell
+    replies.windowPixelHeight = 10;
+    const PixelSize fromWindowRecord = cellPixelSize(replies, TerminalSize{80, 25, 480, 325});
+    EXPECT_EQ(fromWindowRecord.width, 6);
+    EXPECT_EQ(fromWindowRecord.height, 13);
+    EXPECT_EQ(cellPixelSize(replies, TerminalSize{80, 25, 0, 0}).width, 0);
+    EXPECT_EQ(cellPixelSize(replies, TerminalSize{80, 25, 20000, 400}).width, 0);
+    replies.sixelGeometryWidth = MAX_TERMINAL_PIXELS;
+    replies.sixelGeometryHeight = MAX_TERMINAL_PIXELS;
+    EXPECT_EQ(cellPixelSize(replies, TerminalSize{80, 25, 0, 0}).width, MAX_TERMINAL_PIXELS / 80);
+}
+
 }  // namespace

@@ -100,7 +100,7 @@ TEST(KeyDecoder, SequencesOfXtermTmuxLinuxConsoleAndRxvt) {
         {"meta bit", "\xf0", {ext(25)}},
         {"meta bit", "\xe1", {ext(30)}},
         {"utf-8 meta", "\xc3\xb0", {ext(25)}},
-        {"utf-8 meta", "\xc3\xa1", {ext(30)}},
+        {"utf-8 meta", "\xc3\xa3", {ext(46)}},  // U+00E3 has no code page 437 form: Alt+C
         {"xterm", "\x1b\x1b[C", {ext(157)}},
         // Escape and what follows it
         {"any", "\x1b\x1b", {ch(27), ch(27)}},
@@ -112,16 +112,69 @@ TEST(KeyDecoder, SequencesOfXtermTmuxLinuxConsoleAndRxvt) {
         {"utf-8", "\xc2\xb1", {ch(static_cast<char>(241))}},
         {"utf-8", "\xe2\x94\x82", {ch(static_cast<char>(179))}},
         {"utf-8", "\xe2\x82\xac", {}},
+        // accented letters that code page 437 has are those letters, not Alt keys
+        {"utf-8", "\xc3\xa1", {ch(static_cast<char>(160))}},
+        {"utf-8", "M\xc3\xbcller", {ch('M'), ch(static_cast<char>(129)), ch('l'), ch('l'), ch('e'), ch('r')}},
+        {"utf-8", "\xc3\xa9\xc3\x89\xc3\xb1", {ch(static_cast<char>(130)), ch(static_cast<char>(144)), ch(static_cast<char>(164))}},
         // sequences with no PC key are dropped whole, keys around them stay
         {"xterm", "a\x1b[?62;4c" "b", {ch('a'), ch('b')}},
         {"xterm", "\x1b[<0;10;5M", {}},
         {"xterm", "\x1b[I", {}},
         {"xterm", "\x1b[99~x", {ch('x')}},
         {"any", "\x1b[C\x1b[D\r", {ext(77), ext(75), ch(13)}},
+        // replies to the start-up queries that arrive late, whole or cut short
+        {"kitty", "a\x1b_Gi=31;OK\x1b\\b", {ch('a'), ch('b')}},
+        {"kitty", "\x1b_Gi=31;EINVAL:bad\x1b\\", {}},
+        {"kitty", "\x1b_Gi=31;O", {}},
+        {"xterm", "\x1b]11;rgb:0000/0000/0000\x07x", {ch('x')}},
+        {"xterm", "\x1b]11;rgb:0000\x1b[D", {ext(75)}},  // an Escape ends a string cut short
+        {"xterm", "\x1b[?2;0;480;325S\x1b[4;325;480t\x1b[?63;4c", {}},
+        {"xterm", "\x1b[?2;3;0S\x1b[?2;0;S\x1b[4;;t", {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(describe(decodeAll(c.bytes)), describe(c.keys)) << c.terminal << " bytes " << ::testing::PrintToString(c.bytes);
     }
+}
+
+TEST(KeyDecoder, PastedTextIsMarkedAndHoldsNoControls) {
+    KeyDecoder decoder;
+    // The paste holds a line break, an Escape sequence and a letter in UTF-8; it arrives in two parts.
+    decoder.feed("x\x1b[200~ab\r\n\x1b[Dq\xc3");
+    std::vector<std::pair<Key, bool>> keys;
+    while (const auto key = decoder.next(false)) keys.emplace_back(*key, decoder.pasted());
+    decoder.feed("\xbc\x1b[201~y");
+    while (const auto key = decoder.next(false)) keys.emplace_back(*key, decoder.pasted());
+    const std::vector<std::pair<Key, bool>> expected = {
+        {ch('x'), false}, {ch('a'), true}, {ch('b'), true}, {ch('['), true}, {ch('D'), true},
+        {ch('q'), true},  {ch(static_cast<char>(129)), true}, {ch('y'), false}};
+    EXPECT_EQ(keys, expected);
+}
+
+TEST(KeyDecoder, PasteWithoutItsEndCanBeEnded) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b[200~ab");
+    EXPECT_EQ(decoder.next(false), ch('a'));
+    EXPECT_TRUE(decoder.pasting());
+    EXPECT_EQ(decoder.next(false), ch('b'));
+    decoder.endPaste();
+    decoder.feed("q");
+    EXPECT_EQ(decoder.next(false), ch('q'));
+    EXPECT_FALSE(decoder.pasted());
+}
+
+TEST(KeyDecoder, LongPasteDecodesInLinearTime) {
+    KeyDecoder decoder;
+    decoder.feed("\x1b[200~");
+    const std::string chunk(4096, 'z');
+    long count = 0;
+    for (int i = 0; i < 1024; ++i) {  // 4 MiB, fed in the pieces a terminal read gives
+        decoder.feed(chunk);
+        while (decoder.next(false)) ++count;
+    }
+    decoder.feed("\x1b[201~q");
+    EXPECT_EQ(count, 4096L * 1024);
+    EXPECT_EQ(decoder.next(false), ch('q'));
+    EXPECT_FALSE(decoder.pasted());
 }
 
 TEST(KeyDecoder, IncompleteSequenceWaitsForItsRest) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -9,9 +7,12 @@
 #include "platform/pc_display.h"
 #include "platform/terminal/bitmap_scaling.h"
 #include "platform/terminal/braille_mosaic.h"
+#include "platform/terminal/frame_writer.h"
 #include "platform/terminal/image_screen.h"
 #include "platform/terminal/kitty_encoder.h"
 #include "platform/terminal/sixel_encoder.h"
+#include "platform/terminal/text_screen.h"
+#include "tests/support/png_bitmap.h"
 #include "tests/support/sixel_decoder.h"
 
 namespace {
@@ -75,57 +76,30 @@ TEST(TerminalGraphics, SixelImageDecodesToThePicture) {
     for (const auto& [w, h] : {std::pair{17, 13}, std::pair{480, 325}, std::pair{6, 6}}) {
         const Bitmap b = randomBitmap(w, h, 7u + static_cast<unsigned>(w), 0.2);
         SixelCanvas canvas(w, h);
-        ASSERT_TRUE(canvas.paint(encodeSixel(b, 0, h)));
+        ASSERT_TRUE(canvas.paint(encodeSixel(b)));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) ASSERT_EQ(canvas.at(x, y), b.lit(x, y) ? 1 : 0) << w << "x" << h << " at " << x << "," << y;
     }
 }
 
-TEST(TerminalGraphics, SixelBandPaintsWholeSixelRowsAndLeavesTheRest) {
-    const Bitmap b = randomBitmap(40, 30, 3, 0.5);
-    SixelCanvas canvas(40, 30);
-    ASSERT_TRUE(canvas.paint(encodeSixel(b, 13, 15)));  // inside the band of rows 12..17
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            EXPECT_EQ(canvas.at(x, y), y >= 12 && y < 18 ? (b.lit(x, y) ? 1 : 0) : -1) << x << "," << y;
-}
-
 TEST(TerminalGraphics, SixelUsesDisplayModeGeometryAndRunLengths) {
     const Bitmap blank(480, 325);
-    const std::string sixel = encodeSixel(blank, 0, 325);
+    const std::string sixel = encodeSixel(blank);
     EXPECT_EQ(sixel.rfind("\x1bP9;1q\"1;1;480;325", 0), 0u) << sixel.substr(0, 30);
     EXPECT_LT(sixel.size(), 1000u) << "an empty screen should compress to runs";
 }
 
-Bitmap decodePng(const std::string& png) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    EXPECT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size())) << image.message;
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<png_byte> gray(PNG_IMAGE_SIZE(image));
-    EXPECT_TRUE(png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) << image.message;
-    Bitmap b(static_cast<int>(image.width), static_cast<int>(image.height));
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x)
-            if (gray[static_cast<size_t>(y * b.width + x)] > 127) b.set(x, y);
-    return b;
-}
-
-TEST(TerminalGraphics, KittyStripIsThePngOfItsRows) {
+TEST(TerminalGraphics, KittyImageIsThePngOfThePicture) {
     const Bitmap b = randomBitmap(50, 40, 11, 0.3);
-    Bitmap rows(50, 14);
-    for (int y = 0; y < 14; ++y)
-        for (int x = 0; x < 50; ++x)
-            if (b.lit(x, 14 + y)) rows.set(x, y);
-    EXPECT_EQ(picture(decodePng(encodePng(b, 14, 28))), picture(rows));
+    EXPECT_EQ(picture(bitmapFromPng(encodePng(b))), picture(b));
 
-    const std::string command = encodeKittyImage(b, 0, 40, 105);
+    const std::string command = encodeKittyImage(b, 105);
     EXPECT_EQ(command.rfind("\x1b_Ga=d,d=I,i=105,q=2\x1b\\\x1b_Ga=T,f=100,i=105,q=2,C=1,m=0;", 0), 0u) << command.substr(0, 80);
 }
 
 TEST(TerminalGraphics, KittyLargeImageGoesInChunks) {
     const Bitmap b = randomBitmap(400, 300, 5, 0.5);
-    const std::string command = encodeKittyImage(b, 0, 300, 101);
+    const std::string command = encodeKittyImage(b, 101);
     size_t chunks = 0;
     for (size_t at = command.find("\x1b_G"); at != std::string::npos; at = command.find("\x1b_G", at + 1)) ++chunks;
     EXPECT_GT(chunks, 3u);
@@ -140,10 +114,10 @@ TEST(TerminalGraphics, KittyPayloadOfWholeChunksEndsWithTheLastFullChunk) {
     size_t payload = 0;
     for (int height = 1; height < 2000 && (payload == 0 || payload % 4096 != 0); ++height) {
         b = randomBitmap(64, height, 3, 0.5);
-        payload = (encodePng(b, 0, height).size() + 2) / 3 * 4;
+        payload = (encodePng(b).size() + 2) / 3 * 4;
     }
     ASSERT_EQ(payload % 4096, 0u);
-    const std::string command = encodeKittyImage(b, 0, b.height, 7);
+    const std::string command = encodeKittyImage(b, 7);
     std::vector<std::string> more;  // the m= key of each chunk
     size_t sent = 0;
     for (size_t at = command.find("\x1b_G", 1); at != std::string::npos; at = command.find("\x1b_G", at + 1)) {
@@ -268,39 +242,57 @@ TEST(TerminalGraphics, BrailleDotOrder) {
     EXPECT_EQ(brailleCell(all), U'\u28ff');
 }
 
-TEST(TerminalGraphics, BarHighlightMoveSendsAStripNotAScreen) {
+// Row 25 goes as text: a highlight move in the graphics bar sends no image,
+// only the few changed cells, in either protocol.
+TEST(TerminalGraphics, BarHighlightMoveSendsTextNotAnImage) {
     for (GraphicsProtocol protocol : {GraphicsProtocol::Sixel, GraphicsProtocol::Kitty}) {
         PcDisplay d = plotScreen();
         ImageScreen images(protocol, 6, 13);
-        const std::string whole = images.update(d);
-        EXPECT_TRUE(images.update(d).empty());
+        FrameWriter writer;
+        const std::string whole = writer.update(imageScreenFrame(d, 80, 25)) + images.update(d);
+        EXPECT_EQ(images.update(d), "");
         d.locate(25, 1);
         d.print("    Load \x1aNew\x1b");
-        const std::string strip = images.update(d);
-        EXPECT_FALSE(strip.empty());
-        EXPECT_LT(strip.size(), whole.size()) << "bar redraw " << strip.size() << " bytes, whole " << whole.size();
-        EXPECT_LT(strip.size(), 5000u);
-        if (protocol == GraphicsProtocol::Kitty) {
-            EXPECT_EQ(strip.find("a=T"), strip.rfind("a=T")) << "more than the bar's strip was sent";
-            EXPECT_EQ(strip.rfind("\x1b[25H", 0), 0u);
-        } else {
-            EXPECT_NE(strip.find(std::string(48, '-')), std::string::npos) << "the rows above the bar were not skipped";
-        }
+        EXPECT_EQ(images.update(d), "");
+        const std::string bar = writer.update(imageScreenFrame(d, 80, 25));
+        EXPECT_NE(bar.find("Load"), std::string::npos);
+        EXPECT_NE(bar.find("\u2192New\u2190"), std::string::npos);
+        EXPECT_LT(bar.size(), 100u) << "bar redraw " << bar.size() << " bytes, whole " << whole.size();
     }
 }
 
-TEST(TerminalGraphics, ImageShownAfterBandUpdatesEqualsThePicture) {
-    PcDisplay d = plotScreen();
-    ImageScreen images(GraphicsProtocol::Sixel, 6, 13);
-    SixelCanvas canvas(480, 325);
-    ASSERT_TRUE(canvas.paint(images.update(d)));
-    for (int y = 100; y < 110; ++y) d.setPixel(100, y);
-    d.locate(25, 1);
-    d.print("    Load \x1aNew\x1b");
-    ASSERT_TRUE(canvas.paint(images.update(d)));
-    const Bitmap expected = images.picture(d);
-    for (int y = 0; y < 325; ++y)
-        for (int x = 0; x < 480; ++x) ASSERT_EQ(canvas.at(x, y), expected.lit(x, y) ? 1 : 0) << x << "," << y;
+TEST(TerminalGraphics, ImageFrameHasTheBarAsTextAndBlankCellsUnderTheImage) {
+    const PcDisplay d = plotScreen();
+    const CellFrame frame = imageScreenFrame(d, 90, 30);
+    for (int r = 1; r <= 24; ++r)
+        for (int c = 1; c <= 90; ++c) ASSERT_EQ(frame.at(r, c).ch, U' ') << r << "," << c;
+    EXPECT_EQ(frame.at(25, 4).ch, U'→');
+    EXPECT_EQ(frame.at(25, 5).ch, U'L');
+    EXPECT_EQ(frame.at(25, 5).fg, 15);
+    EXPECT_FALSE(frame.cursorVisible);
+}
+
+// Every change goes as one whole image of text rows 1 to 24, placed at the top left.
+TEST(TerminalGraphics, ChangedPictureIsSentWholeFromTheTopLeft) {
+    for (GraphicsProtocol protocol : {GraphicsProtocol::Sixel, GraphicsProtocol::Kitty}) {
+        PcDisplay d = plotScreen();
+        ImageScreen images(protocol, 6, 13);
+        const std::string first = images.update(d);
+        EXPECT_EQ(images.picture(d).height, 24 * 13);
+        for (int y = 100; y < 110; ++y) d.setPixel(100, y);
+        const std::string next = images.update(d);
+        EXPECT_EQ(next.rfind("\x1b[H\x1b", 0), 0u);
+        const Bitmap expected = images.picture(d);
+        ASSERT_TRUE(expected.lit(75, 100 * 13 / 14));
+        if (protocol == GraphicsProtocol::Kitty) {
+            EXPECT_EQ(next.find("a=T"), next.rfind("a=T")) << "one image";
+            continue;
+        }
+        SixelCanvas canvas(480, 24 * 13);
+        ASSERT_TRUE(canvas.paint(next.substr(3)));
+        for (int y = 0; y < canvas.height; ++y)
+            for (int x = 0; x < canvas.width; ++x) ASSERT_EQ(canvas.at(x, y), expected.lit(x, y) ? 1 : 0) << x << "," << y;
+    }
 }
 
 }  // namespace

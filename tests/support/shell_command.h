@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+
+// What a shell command writes on its standard output (its errors go where
+// the test's go); empty when it cannot be started.
+std::string commandOutput(const std::string& command);
+
+// A whole file's bytes; empty when it cannot be read.
+std::string fileContents(const std::string& path);
