@@ -2,7 +2,6 @@
 // against the Trace screen of a session that loads the same file, its keys,
 // its spot picture against the Plot command's pixels, and its exit statuses.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <bit>
@@ -10,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,8 @@
 #include "analysis/residual_table.h"
 #include "design/design_file.h"
 #include "tests/support/design_builder.h"
+#include "tests/support/png_bitmap.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/scripted_session.h"
 #include "tests/support/temporary_directory.h"
 
@@ -31,13 +31,6 @@ struct CommandRun {
     std::string err;
 };
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class ReportCommandTest : public ::testing::Test {
 protected:
     // Runs `quandometrix report ARGS` in the test's directory.
@@ -50,7 +43,7 @@ protected:
         char buffer[4096];
         while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
         const int raw = pclose(pipe);
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out, readAll(errPath)};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out, fileContents(errPath)};
     }
 
     void writeFile(const std::string& name, const std::string& text) {
@@ -331,24 +324,6 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
     EXPECT_EQ(separate.out.front(), '{');
 }
 
-struct Bitmap {
-    int width = 0, height = 0;
-    std::vector<png_byte> gray;
-};
-
-Bitmap readPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Bitmap bitmap;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return bitmap;
-    image.format = PNG_FORMAT_GRAY;
-    bitmap.gray.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bitmap.gray.data(), 0, nullptr)) return {};
-    bitmap.width = static_cast<int>(image.width);
-    bitmap.height = static_cast<int>(image.height);
-    return bitmap;
-}
-
 TEST_F(ReportCommandTest, SpotPictureIsThePlotCommandsPixels) {
     const NamedDesign& d = DESIGNS[2];
     writeDesign(d.name, d.surfaces, d.aperture, d.field);
@@ -361,7 +336,7 @@ TEST_F(ReportCommandTest, SpotPictureIsThePlotCommandsPixels) {
                           Mode{" --display=cga", DisplayAdapter::Cga, 8}}) {
         const CommandRun run = report(std::string("--spots=spots.png") + m.option + " tilted3.qd");
         ASSERT_EQ(run.status, 0) << m.option << run.err;
-        const Bitmap picture = readPng(dir.path() + "/spots.png");
+        const Bitmap picture = bitmapFromPng(fileContents(dir.path() + "/spots.png"));
         ScriptedSession session(loadKeys(d.name) + "P<shot after>", m.adapter);
         const PcDisplay& plot = loadedThen(session);
         ASSERT_EQ(picture.width, plot.pixelWidth()) << m.option;
@@ -370,7 +345,7 @@ TEST_F(ReportCommandTest, SpotPictureIsThePlotCommandsPixels) {
         int lit = 0;
         for (int y = 0; y < picture.height; ++y) {
             for (int x = 0; x < picture.width; ++x) {
-                const bool set = picture.gray[static_cast<size_t>(y * picture.width + x)] != 0;
+                const bool set = picture.lit(x, y);
                 lit += set;
                 // Row 25 holds the graphics bar in the session and nothing in the picture.
                 if (y >= barTop) {
