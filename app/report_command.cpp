@@ -167,5 +167,9 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
         out << reportJson(report).dump(2) << "\n";
     else
         out << reportText(report);
+    if (!out.flush()) {
+        err << "quandometrix report: cannot write the report\n";
+        return EXIT_USAGE;
+    }
     return status;
 }

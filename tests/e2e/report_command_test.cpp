@@ -319,6 +319,9 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.args << ": one line: " << run.err;
     }
     EXPECT_EQ(report("cass").status, 0) << "the extension may be left out, as Load leaves it";
+    const CommandRun full = report("cass.qd >/dev/full");
+    EXPECT_EQ(full.status, 2) << "a report that cannot be written";
+    EXPECT_EQ(full.err, "quandometrix report: cannot write the report\n");
     const CommandRun separate = report("--format json cass.qd");
     EXPECT_EQ(separate.status, 0) << "a value may come as the next argument";
     EXPECT_EQ(separate.out.front(), '{');
