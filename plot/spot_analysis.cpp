@@ -10,35 +10,18 @@
 
 namespace {
 
-// A ray of the field point started at the pupil point (px, py), launched as
-// the spot diagram launches the rays of that spot.
-Ray launchFieldSpotRay(const OpticalDesign& launchReady, SpotField field, double px, double py) {
-    switch (field) {
-        case SpotField::Centre: return launchRayAt(launchReady, FieldPoint::Centre, px, py);
-        case SpotField::MinusX: return launchRayAt(launchReady, FieldPoint::MinusX, px, py);
-        case SpotField::PlusX: return launchRayAt(launchReady, FieldPoint::PlusX, px, py);
-        case SpotField::MinusY: return launchRayAt(launchReady, FieldPoint::Y, px, py);
-        case SpotField::PlusY: break;
-    }
-    // The plot draws this spot as the mirror image of the y field; its own rays
-    // are that launch with the direction mirrored in y.
-    Ray ray = launchRayAt(launchReady, FieldPoint::Y, px, py);
-    ray.m = -ray.m;
-    return ray;
-}
-
 // Traces N rays of the field point from the pupil points side by side and
 // hands each, in order, to `landedAt`: its landing point on the focal
 // surface, or nothing when it missed a surface or landed at no finite
 // position. The intersections of the rays that land widen the footprints. A
 // group in which a ray misses is traced again ray by ray, to tell which.
 template <size_t N, typename LandedAt>
-void traceRays(const OpticalDesign& launchReady, SpotField field, const PupilSample* points,
+void traceRays(const OpticalDesign& launchReady, FieldPoint field, const PupilSample* points,
                std::vector<MirrorFootprint>& footprints, LandedAt&& landedAt) {
     const double semiAperture = launchReady.semiAperture;
     std::array<Ray, N> rays;
     for (size_t lane = 0; lane < N; ++lane)
-        rays[lane] = launchFieldSpotRay(launchReady, field, points[lane].x * semiAperture, points[lane].y * semiAperture);
+        rays[lane] = launchRayAt(launchReady, field, points[lane].x * semiAperture, points[lane].y * semiAperture);
     std::array<std::array<LandingPoint, MAX_SURFACES>, N> hits;
     try {
         // The focal surface is not turned back out of its tilt: x and y stay in its own frame.
@@ -71,7 +54,7 @@ void traceRays(const OpticalDesign& launchReady, SpotField field, const PupilSam
 constexpr size_t RAYS_SIDE_BY_SIDE = 4;
 
 template <typename LandedAt>
-void traceAll(const OpticalDesign& launchReady, SpotField field, const std::vector<PupilSample>& points,
+void traceAll(const OpticalDesign& launchReady, FieldPoint field, const std::vector<PupilSample>& points,
               std::vector<MirrorFootprint>& footprints, LandedAt&& landedAt) {
     size_t k = 0;
     for (; k + RAYS_SIDE_BY_SIDE <= points.size(); k += RAYS_SIDE_BY_SIDE)
@@ -81,7 +64,7 @@ void traceAll(const OpticalDesign& launchReady, SpotField field, const std::vect
 
 // The statistics of one field point from the grid; the rim rays only widen
 // the footprints, since they would weigh the pupil's edge too much.
-SpotStatistics traceField(const OpticalDesign& launchReady, SpotField field, std::vector<LandingPoint>& landed,
+SpotStatistics traceField(const OpticalDesign& launchReady, FieldPoint field, std::vector<LandingPoint>& landed,
                           std::vector<MirrorFootprint>& footprints) {
     landed.clear();
     int lost = 0;
@@ -129,13 +112,13 @@ const std::vector<PupilSample>& pupilRim() {
     return rim;
 }
 
-std::string_view spotFieldLabel(SpotField field) {
+std::string_view spotFieldLabel(FieldPoint field) {
     switch (field) {
-        case SpotField::Centre: return "centre";
-        case SpotField::MinusX: return "-x";
-        case SpotField::PlusX: return "+x";
-        case SpotField::MinusY: return "-y";
-        case SpotField::PlusY: return "+y";
+        case FieldPoint::Centre: return "centre";
+        case FieldPoint::MinusX: return "-x";
+        case FieldPoint::PlusX: return "+x";
+        case FieldPoint::Y: return "-y";
+        case FieldPoint::MirroredY: return "+y";
     }
     return "centre";
 }
@@ -151,10 +134,10 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design) {
     for (int i = 1; i < design.surfaceCount; ++i) analysis.footprints.push_back(MirrorFootprint{.surface = i});
     std::vector<LandingPoint> landed;
     landed.reserve(densePupilGrid().size());
-    std::vector<SpotField> fields = {SpotField::Centre};
+    std::vector<FieldPoint> fields = {FieldPoint::Centre};
     if (design.fieldSin != 0)
-        fields.insert(fields.end(), {SpotField::MinusX, SpotField::PlusX, SpotField::MinusY, SpotField::PlusY});
-    for (SpotField field : fields)
+        fields.insert(fields.end(), {FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y, FieldPoint::MirroredY});
+    for (FieldPoint field : fields)
         analysis.spots.push_back({field, traceField(launchReady, field, landed, analysis.footprints)});
     return analysis;
 }

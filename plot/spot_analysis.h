@@ -10,6 +10,7 @@
 #include "analysis/mirror_footprints.h"
 #include "analysis/spot_statistics.h"
 #include "plot/pupil_samples.h"
+#include "trace/ray_trace.h"
 
 struct OpticalDesign;
 
@@ -27,15 +28,13 @@ const std::vector<PupilSample>& densePupilGrid();
 constexpr int PUPIL_RIM_POINTS = 360;
 const std::vector<PupilSample>& pupilRim();
 
-// The spot diagram's five spots: the centre, the two x field edges and the
-// two y field edges. -y is the y field launch (the plot's lower spot), +y its
-// mirror image in y (the upper spot).
-enum class SpotField { Centre, MinusX, PlusX, MinusY, PlusY };
-
-std::string_view spotFieldLabel(SpotField field);
+// The report's names of the spot diagram's five spots: "centre", "-x", "+x",
+// "-y" for the y field (the plot's lower spot) and "+y" for its mirror image
+// (the upper spot).
+std::string_view spotFieldLabel(FieldPoint field);
 
 struct FieldSpot {
-    SpotField field;
+    FieldPoint field;
     SpotStatistics statistics;  // on the focal surface, in its own frame
 };
 

@@ -22,7 +22,7 @@ OpticalDesign singleMirror(double conicConstant, double f, double h, double fiel
     return designOf({{2 * f, conicConstant, 0, f}, {0, 0, 0, 0}}, 2 * h, field);
 }
 
-const SpotStatistics& spotAt(const SpotAnalysis& analysis, SpotField field) {
+const SpotStatistics& spotAt(const SpotAnalysis& analysis, FieldPoint field) {
     for (const FieldSpot& spot : analysis.spots)
         if (spot.field == field) return spot.statistics;
     throw std::logic_error("no such spot");
@@ -65,7 +65,7 @@ TEST(SpotAnalysis, ParaboloidOnAxisFocusesEveryRayToOnePoint) {
     const auto analysis = analyseSpots(singleMirror(1, 30, 3, 0));
     ASSERT_TRUE(analysis);
     ASSERT_EQ(analysis->spots.size(), 1u) << "no field angle: the centre only";
-    const SpotStatistics& centre = spotAt(*analysis, SpotField::Centre);
+    const SpotStatistics& centre = spotAt(*analysis, FieldPoint::Centre);
     EXPECT_EQ(centre.rays, static_cast<int>(densePupilGrid().size()));
     EXPECT_EQ(centre.lost, 0);
     EXPECT_NEAR(centre.rms, 0, 1e-13);
@@ -87,7 +87,7 @@ TEST(SpotAnalysis, SphericalMirrorOnItsParaxialFocalPlane) {
     constexpr double h = 3;
     const auto analysis = analyseSpots(singleMirror(0, f, h, 0));
     ASSERT_TRUE(analysis);
-    const SpotStatistics& centre = spotAt(*analysis, SpotField::Centre);
+    const SpotStatistics& centre = spotAt(*analysis, FieldPoint::Centre);
     const double rms = (h * h * h) / (16 * f * f);
     EXPECT_NEAR(centre.rms, rms, 0.01 * rms);
     EXPECT_NEAR(centre.geo, 2 * rms, 0.01 * 2 * rms);
@@ -111,7 +111,7 @@ TEST(SpotAnalysis, ParaboloidComaAtASmallFieldAngle) {
     const auto analysis = analyseSpots(singleMirror(1, f, h, 0.1));
     ASSERT_TRUE(analysis);
     const double rms = std::sqrt(2.0 / 3.0) * theta * h * h / (4 * f);
-    for (SpotField field : {SpotField::MinusX, SpotField::PlusX, SpotField::MinusY, SpotField::PlusY}) {
+    for (FieldPoint field : {FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y, FieldPoint::MirroredY}) {
         const SpotStatistics& spot = spotAt(*analysis, field);
         EXPECT_EQ(spot.lost, 0);
         EXPECT_NEAR(spot.rms, rms, 0.01 * rms) << spotFieldLabel(field);
@@ -121,10 +121,10 @@ TEST(SpotAnalysis, ParaboloidComaAtASmallFieldAngle) {
 TEST(SpotAnalysis, FieldSpotsMirrorEachOtherInAnUntiltedSystem) {
     const auto analysis = analyseSpots(singleMirror(1, 30, 3, 0.5));
     ASSERT_TRUE(analysis);
-    const SpotStatistics& minusX = spotAt(*analysis, SpotField::MinusX);
-    const SpotStatistics& plusX = spotAt(*analysis, SpotField::PlusX);
-    const SpotStatistics& minusY = spotAt(*analysis, SpotField::MinusY);
-    const SpotStatistics& plusY = spotAt(*analysis, SpotField::PlusY);
+    const SpotStatistics& minusX = spotAt(*analysis, FieldPoint::MinusX);
+    const SpotStatistics& plusX = spotAt(*analysis, FieldPoint::PlusX);
+    const SpotStatistics& minusY = spotAt(*analysis, FieldPoint::Y);
+    const SpotStatistics& plusY = spotAt(*analysis, FieldPoint::MirroredY);
     // Alike up to the rounding of sums taken in another order.
     EXPECT_NEAR(plusX.centroidX, -minusX.centroidX, 1e-13);
     EXPECT_NEAR(plusY.centroidY, -minusY.centroidY, 1e-13);
@@ -168,7 +168,7 @@ TEST(SpotAnalysis, RaysThatMissASurfaceAreLostAndLeaveTheFootprints) {
     const OpticalDesign design = designOf({{60, 1, 0, 20}, {-0.8, 0, 0, 10}, {0, 0, 0, 0}}, 6, 0);
     const auto analysis = analyseSpots(design);
     ASSERT_TRUE(analysis);
-    const SpotStatistics& centre = spotAt(*analysis, SpotField::Centre);
+    const SpotStatistics& centre = spotAt(*analysis, FieldPoint::Centre);
     EXPECT_GT(centre.lost, 0);
     EXPECT_LT(centre.lost, centre.rays);
     const MirrorFootprint& primary = analysis->footprints[0];
