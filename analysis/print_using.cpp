@@ -1,7 +1,7 @@
 #include "analysis/print_using.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -16,10 +16,11 @@ std::string printUsing(double value, std::string_view picture) {
     const size_t decimals = point == std::string_view::npos ? 0 : picture.size() - point - 1;
 
     // The exact decimal expansion of the magnitude, then rounded by hand so a tie goes away from zero.
+    // printf rather than std::to_chars: the browser build's standard library lacks to_chars for
+    // doubles, and the C libraries of both builds print every decimal of a double exactly.
     char expansion[512];
-    const auto written = std::to_chars(expansion, expansion + sizeof expansion, std::fabs(value),
-                                       std::chars_format::fixed, EXACT_DECIMALS);
-    const std::string_view exact(expansion, static_cast<size_t>(written.ptr - expansion));
+    const int written = std::snprintf(expansion, sizeof expansion, "%.*f", EXACT_DECIMALS, std::fabs(value));
+    const std::string_view exact(expansion, static_cast<size_t>(written));
     const size_t exactPoint = exact.find('.');
     std::string digits(exact.substr(0, exactPoint));
     digits += exact.substr(exactPoint + 1, decimals);

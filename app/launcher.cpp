@@ -19,7 +19,7 @@ constexpr int EXIT_OUTPUT_ERROR = 4;
 constexpr size_t MAX_KEY_SCRIPT_BYTES = size_t{1} << 20;
 
 void reportFatal(const FatalRuntimeError& fatal) {
-    std::fprintf(stderr, "quandometrix: fatal run-time error %d; the design in memory was not saved\n", fatal.number);
+    std::fprintf(stderr, "quandometrix: %s\n", fatalErrorReport(fatal).c_str());
 }
 
 // Runs the program on a back end and maps the ways a session ends to exit
@@ -126,16 +126,6 @@ std::string launcherHelp() {
 
 }  // namespace
 
-std::optional<DisplayAdapter> displayAdapterNamed(const std::string& name, std::string& error) {
-    if (name == "ega") return DisplayAdapter::Ega;
-    if (name == "ega-mono") return DisplayAdapter::EgaMono;
-    if (name == "hercules") return DisplayAdapter::Hercules;
-    if (name == "cga") return DisplayAdapter::Cga;
-    if (name == "none") return DisplayAdapter::None;
-    error = "unknown display '" + name + "' (ega, ega-mono, hercules, cga or none)";
-    return std::nullopt;
-}
-
 std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
     LaunchOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -159,8 +149,11 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
         } else if (name == "--version" && !hasValue) {
             options.showVersion = true;
         } else if (name == "--display" && hasValue) {
-            const auto adapter = displayAdapterNamed(value, error);
-            if (!adapter) return std::nullopt;
+            const auto adapter = displayAdapterNamed(value);
+            if (!adapter) {
+                error = "unknown display '" + value + "' (" + std::string(DISPLAY_ADAPTER_NAMES) + ")";
+                return std::nullopt;
+            }
             options.adapter = *adapter;
         } else if (name == "--graphics" && hasValue) {
             if (!graphicsProtocolNamed(value)) {

@@ -8,9 +8,6 @@
 // Exit status of a bad command line or of an input it cannot use.
 constexpr int EXIT_USAGE = 2;
 
-// The adapter of a --display value; nothing, with a one-line message in error, for an unknown name.
-std::optional<DisplayAdapter> displayAdapterNamed(const std::string& name, std::string& error);
-
 // What the launcher was asked for on its command line.
 struct LaunchOptions {
     DisplayAdapter adapter = DisplayAdapter::Ega;

@@ -51,7 +51,8 @@ const ReportOption REPORT_OPTIONS[] = {
      }},
     {"--display",
      [](ReportOptions& options, const std::string& value, std::string& error) {
-         options.adapter = displayAdapterNamed(value, error);
+         options.adapter = displayAdapterNamed(value);
+         if (!options.adapter) error = "unknown display '" + value + "' (" + std::string(DISPLAY_ADAPTER_NAMES) + ")";
          return options.adapter.has_value();
      }},
 };

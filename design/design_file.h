@@ -5,9 +5,6 @@
 
 #include "design/optical_design.h"
 
-// The extension of the design files.
-constexpr std::string_view DESIGN_EXTENSION = ".qd";
-
 // The text of a design file: lines ended by CR LF, every number in the free
 // format, the stored values in the signed convention of the trace.
 std::string designFileText(const OpticalDesign& design);
@@ -23,6 +20,12 @@ constexpr size_t MAX_DESIGN_FILE_BYTES = size_t{1} << 20;
 // to 1..18, a direction sign is not +1 or -1, or a value or its display copy
 // is not finite.
 std::optional<OpticalDesign> parseDesignFile(std::string_view text, const OpticalDesign& previous);
+
+// The extension of design files.
+constexpr std::string_view DESIGN_EXTENSION = ".qd";
+
+// What Load says of a file that parseDesignFile refuses.
+constexpr std::string_view NOT_A_DESIGN_FILE = "Not a valid design file";
 
 // A design file read from the disk.
 struct DesignFileRead {

@@ -109,6 +109,10 @@ mode_t newFileMode() {
 
 }  // namespace
 
+bool hasExtension(std::string_view name, std::string_view extension) {
+    return name.size() > extension.size() && endsWithIgnoringCase(name, extension);
+}
+
 int fileErrorNumber(int osError) {
     switch (osError) {
         case ENOENT:
@@ -154,8 +158,7 @@ DirectoryListing listMatching(const std::string& prefix, std::string_view extens
         }
         const std::string_view name = entry->d_name;
         // A name that is only the extension has no base name to type.
-        if (name.size() <= extension.size() || !name.starts_with(pattern.name) || !endsWithIgnoringCase(name, extension))
-            continue;
+        if (!name.starts_with(pattern.name) || !hasExtension(name, extension)) continue;
         listing.entries.push_back(
             {std::string(name.substr(0, name.size() - extension.size())), isDirectoryEntry(pattern.directory, entry)});
     }

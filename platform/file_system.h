@@ -9,6 +9,9 @@
 // error numbers of the program's error policy (platform/error_numbers.h), 0
 // meaning success.
 
+// Whether name is a base name followed by the extension, in any case.
+bool hasExtension(std::string_view name, std::string_view extension);
+
 struct DirectoryEntry {
     std::string baseName;  // the name without the extension
     bool isDirectory = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 // One key as a PC keyboard reports it: a character, or NUL followed by a scan code.
 struct Key {
@@ -36,4 +37,21 @@ constexpr uint8_t SCAN_ALT_P = 25;
 
 // Scan code of Alt with a letter (PC layout), 0 when c is not a letter.
 uint8_t altLetterScan(char c);
+
+// The keys that have scan codes of their own, alone and with modifiers.
+enum class Named { Up, Down, Right, Left, Home, End, PageUp, PageDown, Insert, Delete,
+                   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12 };
+
+// Modifier bits (the bits of xterm's modifier parameter).
+constexpr unsigned SHIFT = 1;
+constexpr unsigned ALT = 2;
+constexpr unsigned CTRL = 4;
+constexpr unsigned META = 8;
+
+// A named key with modifiers as the PC keyboard reports it; Alt (or Meta)
+// wins over Ctrl, and Ctrl over Shift.
+Key namedKey(Named key, unsigned modifiers);
+
+// Alt with a character, as the PC keyboard reports it; nothing when the PC has no such key.
+std::optional<Key> altKey(uint8_t c);
 }  // namespace keys

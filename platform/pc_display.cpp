@@ -35,6 +35,15 @@ bool adapterAcceptsMode(DisplayAdapter adapter, int mode) {
     return false;
 }
 
+std::optional<DisplayAdapter> displayAdapterNamed(std::string_view name) {
+    if (name == "ega") return DisplayAdapter::Ega;
+    if (name == "ega-mono") return DisplayAdapter::EgaMono;
+    if (name == "hercules") return DisplayAdapter::Hercules;
+    if (name == "cga") return DisplayAdapter::Cga;
+    if (name == "none") return DisplayAdapter::None;
+    return std::nullopt;
+}
+
 PcDisplay::PcDisplay(DisplayAdapter adapter) : adapter_(adapter) {}
 
 bool PcDisplay::setMode(int mode) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ constexpr int MODE_640X200 = 2;
 enum class DisplayAdapter { Ega, EgaMono, Hercules, Cga, None };
 
 bool adapterAcceptsMode(DisplayAdapter adapter, int mode);
+
+// The adapter called "ega", "ega-mono", "hercules", "cga" or "none"; nothing for any other name.
+std::optional<DisplayAdapter> displayAdapterNamed(std::string_view name);
+constexpr std::string_view DISPLAY_ADAPTER_NAMES = "ega, ega-mono, hercules, cga or none";
 
 // The in-memory PC display that every screen writes to: the 80x25 text mode
 // and the one-bit graphics modes 10, 9 (640x350), 3 (720x348) and 2 (640x200),

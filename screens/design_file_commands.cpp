@@ -23,9 +23,9 @@ std::string pathOnDisk(const ProgramState& state, const std::string& name) {
 }
 
 // A refused file operation: the beep and one line under the question.
-void reportFileFailure(ProgramState& state, const char* message) {
+void reportFileFailure(ProgramState& state, std::string_view message) {
     state.platform->beep();
-    showNotice(state, message);
+    showNotice(state, ("    " + std::string(message)).c_str());
 }
 
 // The text of one listed entry: the base name left-aligned in 8 columns and,
@@ -140,12 +140,12 @@ MenuReturn runLoadCommand(ProgramState& state) {
         }
         if (file.error != 0) {
             trapRuntimeError(state, file.error);
-            reportFileFailure(state, "    The file could not be read");
+            reportFileFailure(state, "The file could not be read");
             return MenuReturn::Text;
         }
         // The design changes only when the whole file has been read as a design.
         if (!file.design) {
-            reportFileFailure(state, "    Not a valid design file");
+            reportFileFailure(state, NOT_A_DESIGN_FILE);
             return MenuReturn::Text;
         }
         state.design = std::move(*file.design);
@@ -165,7 +165,7 @@ MenuReturn runSaveCommand(ProgramState& state) {
     if (error != 0) {
         // The old file, the design's name and the highlighted item stay as they were.
         trapRuntimeError(state, error);
-        reportFileFailure(state, "    The design was not saved");
+        reportFileFailure(state, "The design was not saved");
         return MenuReturn::Text;
     }
     state.design.designName = name;

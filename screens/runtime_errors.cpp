@@ -19,3 +19,7 @@ void trapRuntimeError(ProgramState& state, int number) {
     if (isFileCondition(number)) return;
     throw FatalRuntimeError{number};
 }
+
+std::string fatalErrorReport(const FatalRuntimeError& fatal) {
+    return "fatal run-time error " + std::to_string(fatal.number) + "; the design in memory was not saved";
+}

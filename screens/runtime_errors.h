@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 struct ProgramState;
 
@@ -6,6 +7,9 @@ struct ProgramState;
 struct FatalRuntimeError {
     int number;
 };
+
+// The report shown when the program ends on such an error.
+std::string fatalErrorReport(const FatalRuntimeError& fatal);
 
 // The error policy: errorCode takes the number; tolerated numbers return,
 // any other throws FatalRuntimeError.

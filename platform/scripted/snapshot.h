@@ -1,10 +1,9 @@
 #pragma once
 #include <string>
 
+#include "platform/display_json.h"
+
 class PcDisplay;
 
-// The display as JSON: mode, cursor, the 25 rows as UTF-8, and the colours
-// of every cell as base-32 (foreground) and decimal (background) digits.
-std::string snapshotJson(const PcDisplay& display);
 // Writes DIR/NAME.json and, in a graphics mode, DIR/NAME.png. False on failure.
 bool writeSnapshot(const PcDisplay& display, const std::string& directory, const std::string& name);

@@ -1,0 +1,127 @@
+// The program on a web page: the design folder lives in the browser's
+// storage, the example designs are copied into it, and the page's buttons
+// and tests reach the running session through the functions below.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <emscripten.h>
+
+#include "app/shell.h"
+#include "design/design_file.h"
+#include "platform/browser/browser_backend.h"
+#include "platform/display_json.h"
+#include "platform/file_system.h"
+
+namespace {
+
+constexpr const char* DESIGN_FOLDER = "/designs";    // mounted on the browser's storage by the page
+constexpr const char* EXAMPLE_FOLDER = "/examples";  // built into the program
+
+// The session lives on after the program ends, so the page keeps its last screen.
+std::unique_ptr<ProgramState> session;
+std::unique_ptr<BrowserBackend> backEnd;
+
+// clang-format off
+EM_JS(void, reportEnd, (const char* message), {
+    Module.page.ended(UTF8ToString(message));
+});
+// clang-format on
+
+// Copies in every example design the folder lacks; a design the user saved
+// under an example's name is kept.
+void copyMissingExamples() {
+    const DirectoryListing examples = listMatching(std::string(EXAMPLE_FOLDER) + "/", DESIGN_EXTENSION);
+    for (const DirectoryEntry& example : examples.entries) {
+        const std::string name = example.baseName + std::string(DESIGN_EXTENSION);
+        const std::string target = std::string(DESIGN_FOLDER) + "/" + name;
+        if (access(target.c_str(), F_OK) == 0) continue;
+        const FileText text =
+            readFileUpTo(std::string(EXAMPLE_FOLDER) + "/" + name, MAX_DESIGN_FILE_BYTES, FileKind::RegularOnly);
+        if (text.error == 0) replaceFileAtomically(target, text.text);
+    }
+}
+
+std::string runSession(DisplayAdapter adapter) {
+    session = std::make_unique<ProgramState>(adapter);
+    backEnd = std::make_unique<BrowserBackend>(session->display);
+    session->platform = backEnd.get();
+    std::string ending;
+    try {
+        ending = runProgram(*session) == 0 ? "QUANDOMETRIX has ended." : "No graphics mode is available.";
+    } catch (const FatalRuntimeError& fatal) {
+        session->display.setMode(PcDisplay::TEXT_MODE);
+        ending = "QUANDOMETRIX: " + fatalErrorReport(fatal) + ".";
+    }
+    backEnd->repaint({});
+    return ending + " Reload the page to start again.";
+}
+
+}  // namespace
+
+extern "C" {
+
+// A keydown of the page (modifier bits as in keys::SHIFT ... keys::META); 1 when it gave a key.
+EMSCRIPTEN_KEEPALIVE int qdx_key_event(const char* key, const char* code, int modifiers) {
+    if (backEnd == nullptr) return 0;
+    const auto bits = static_cast<unsigned>(modifiers);
+    const DomKeyEvent event{key, code, (bits & keys::SHIFT) != 0, (bits & keys::CTRL) != 0, (bits & keys::ALT) != 0,
+                            (bits & keys::META) != 0};
+    return backEnd->takeKeyEvent(event) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void qdx_repaint(int textVisible, int cursorVisible) {
+    if (backEnd != nullptr) backEnd->repaint({textVisible != 0, cursorVisible != 0});
+}
+
+// The display as the scripted back end's snapshots give it, for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* qdx_display_json() {
+    static std::string json;
+    json = session != nullptr ? snapshotJson(session->display) : std::string();
+    return json.c_str();
+}
+
+// Why a file from the user's disk may not go into the design folder, or ""
+// when it may: Load must be able to read it. (The page stores it itself:
+// the program's own writes end in an fsync, which must not run while the
+// program waits for a key.)
+EMSCRIPTEN_KEEPALIVE const char* qdx_upload_refusal(const char* name, const char* data, int length) {
+    static std::string message;
+    const std::string_view fileName = name;
+    if (!hasExtension(fileName, DESIGN_EXTENSION) || fileName.find('/') != std::string_view::npos)
+        message = "Only design files (.qd) can be put in the design folder";
+    else if (static_cast<size_t>(length) > MAX_DESIGN_FILE_BYTES ||
+             !parseDesignFile(std::string_view(data, static_cast<size_t>(length)), OpticalDesign{}))
+        message = NOT_A_DESIGN_FILE;  // as Load would refuse it
+    else
+        message.clear();
+    return message.c_str();
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    DisplayAdapter adapter = DisplayAdapter::Ega;
+    const std::string_view option = "--display=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!arg.starts_with(option)) continue;
+        const auto named = displayAdapterNamed(arg.substr(option.size()));
+        if (!named) {
+            const std::string message = "Unknown display '" + std::string(arg.substr(option.size())) + "' (" +
+                                        std::string(DISPLAY_ADAPTER_NAMES) + ").";
+            reportEnd(message.c_str());
+            return 2;
+        }
+        adapter = *named;
+    }
+    // The runtime starts with a mask that would create files nobody may read.
+    umask(022);
+    copyMissingExamples();
+    chdir(DESIGN_FOLDER);
+    reportEnd(runSession(adapter).c_str());
+    return 0;
+}

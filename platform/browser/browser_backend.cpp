@@ -1,0 +1,78 @@
+#include "platform/browser/browser_backend.h"
+
+#include <emscripten.h>
+
+#include "platform/pc_display.h"
+
+namespace {
+
+constexpr double FRAME_INTERVAL_MS = 16;  // about 60 frames a second of a long computation
+
+// clang-format off
+EM_JS(void, showFrameOnPage, (const uint8_t* rgba, int width, int height), {
+    Module.page.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_ASYNC_JS(void, waitForKeyEvent, (), {
+    await Module.page.nextKeyEvent();
+});
+
+// Whether the browser holds input events for the page (where it can tell).
+EM_JS(int, inputPending, (), {
+    return navigator.scheduling && navigator.scheduling.isInputPending && navigator.scheduling.isInputPending() ? 1 : 0;
+});
+
+EM_JS(void, beepOnPage, (), {
+    Module.page.beep();
+});
+// clang-format on
+
+}  // namespace
+
+BrowserBackend::BrowserBackend(const PcDisplay& display) : display_(display) {}
+
+void BrowserBackend::present() {
+    // Only text screens blink.
+    const bool phaseShown = display_.inGraphicsMode() || phase_ == shownPhase_;
+    if (display_.revision() == shownRevision_ && phaseShown) return;
+    shownRevision_ = display_.revision();
+    shownPhase_ = phase_;
+    paintFrame(display_, phase_, frame_);
+    showFrameOnPage(frame_.rgba.data(), frame_.width, frame_.height);
+}
+
+void BrowserBackend::repaint(BlinkPhase phase) {
+    phase_ = phase;
+    present();
+}
+
+std::optional<Key> BrowserBackend::pollKey() {
+    // Keys pressed meanwhile reach the page only when the program yields to it.
+    if (emscripten_get_now() - pageRanMs_ >= FRAME_INTERVAL_MS || inputPending()) {
+        present();
+        emscripten_sleep(0);
+        pageRanMs_ = emscripten_get_now();
+    }
+    if (keys_.empty()) return std::nullopt;
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+Key BrowserBackend::waitKey() {
+    present();
+    while (keys_.empty()) waitForKeyEvent();
+    pageRanMs_ = emscripten_get_now();
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void BrowserBackend::beep() { beepOnPage(); }
+
+bool BrowserBackend::takeKeyEvent(const DomKeyEvent& event) {
+    const std::optional<Key> key = pcKeyFor(event);
+    if (!key) return false;
+    keys_.push_back(*key);
+    return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The browser back end: presents the in-memory PC display on the page's
+// canvas and takes its key presses. The program runs on the page's one
+// thread; Asyncify turns the wait for a key into a wait on the page's events,
+// so the program's loops stay as they are.
+//
+// The page script (web/page.js) provides Module.page with showFrame(rgba,
+// width, height), nextKeyEvent() (a promise kept at the next key press the
+// back end takes) and beep().
+//
+// Files need nothing here: under Asyncify, emscripten's fsync writes the file
+// system the file is on (the design folder, kept in the browser's storage)
+// and waits for it, so the file commands' own fsync keeps a saved design the
+// moment Save ends. The page's calls into the program while it waits for a
+// key must not reach an fsync, nor anything else that waits.
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "platform/browser/dom_keys.h"
+#include "platform/browser/frame_painter.h"
+#include "platform/platform.h"
+
+class PcDisplay;
+
+class BrowserBackend : public Platform {
+public:
+    explicit BrowserBackend(const PcDisplay& display);
+
+    // Once a command has computed for a frame's time since the page last
+    // ran, and whenever the browser holds input for the page, presents the
+    // display and lets the page's events in, so that a long plot is seen as
+    // it grows and keys typed during a command reach its polls as in a
+    // terminal; then takes a key without waiting.
+    std::optional<Key> pollKey() override;
+    // Presents the display, then waits for a key.
+    Key waitKey() override;
+    void beep() override;
+
+    // A keydown of the page: true when it gave a PC key, which is queued.
+    bool takeKeyEvent(const DomKeyEvent& event);
+    // Repaints the display with the page's blink phase.
+    void repaint(BlinkPhase phase);
+
+private:
+    void present();
+
+    const PcDisplay& display_;
+    std::deque<Key> keys_;
+    RgbaFrame frame_;
+    BlinkPhase phase_;
+    double pageRanMs_ = 0;  // when the page last had the thread
+    uint64_t shownRevision_ = ~uint64_t{0};
+    BlinkPhase shownPhase_;
+};

@@ -1,0 +1,171 @@
+// Drives the browser build of QUANDOMETRIX in Debian's Chromium through the
+// DevTools protocol (puppeteer-core), and runs the same keys through the
+// native program's scripted sessions for comparison.
+import {execFileSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {extname, join, normalize} from 'node:path';
+
+import {PNG} from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+export const CHROMIUM = '/usr/bin/chromium';
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// A static server for the page's folder on the loopback address.
+export async function servePage(folder) {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
+    const file = join(folder, path.endsWith('/') ? `${path}index.html` : path);
+    if (!file.startsWith(folder) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream'});
+    response.end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r))};
+}
+
+export async function launchChromium() {
+  const profile = mkdtempSync(join(tmpdir(), 'quandometrix-chromium-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--window-size=1400,1000'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM, headless: true, userDataDir: profile, args,
+    defaultViewport: {width: 1400, height: 900},
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close();
+      rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// The keys of a key script, split into the presses to make on the page.
+export function keyTokens(script) {
+  const tokens = [];
+  for (let i = 0; i < script.length;) {
+    if (script[i] !== '<') {
+      tokens.push(script[i++]);
+      continue;
+    }
+    const close = script.indexOf('>', i);
+    tokens.push(script.slice(i, close + 1));
+    i = close + 1;
+  }
+  return tokens;
+}
+
+const NAMED_PRESSES = {
+  '<Enter>': 'Enter', '<Esc>': 'Escape', '<Backspace>': 'Backspace', '<Tab>': 'Tab',
+  '<Left>': 'ArrowLeft', '<Right>': 'ArrowRight', '<Up>': 'ArrowUp', '<Down>': 'ArrowDown', '<F10>': 'F10',
+};
+
+async function press(page, token) {
+  if (NAMED_PRESSES[token]) return page.keyboard.press(NAMED_PRESSES[token]);
+  const alt = /^<Alt-([A-Za-z])>$/.exec(token);
+  if (alt) {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press(`Key${alt[1].toUpperCase()}`);
+    return page.keyboard.up('Alt');
+  }
+  if (token.length !== 1) throw new Error(`no press for ${token}`);
+  return page.keyboard.press(token);
+}
+
+// Resolves once the program waits for a key with none queued.
+export function programWaits(page) {
+  return page.waitForFunction(() => window.quandometrix.waiting, {timeout: 60000, polling: 10});
+}
+
+// Opens the page and waits for the program's first wait for a key.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  await page.goto(url);
+  await programWaits(page);
+  return {page, errors};
+}
+
+// Types the keys of a key script, each as the program waits for it.
+export async function typeKeys(page, script) {
+  for (const token of keyTokens(script)) {
+    await programWaits(page);
+    await press(page, token);
+  }
+  await programWaits(page);
+}
+
+// Presses the letters in one go, before the program takes the first: the
+// others arrive while the command of the first runs.
+export async function typeAhead(page, letters) {
+  await programWaits(page);
+  await page.evaluate((keys) => {
+    for (const key of keys) document.dispatchEvent(new KeyboardEvent('keydown', {key, code: `Key${key.toUpperCase()}`}));
+  }, [...letters]);
+  await programWaits(page);
+}
+
+export function displayState(page) {
+  return page.evaluate(() => window.quandometrix.displayState());
+}
+
+// The canvas read back as PC pixels: '1' lit (white), '0' dark (black), and
+// '?' where the square block of a PC pixel is not one of those, uniformly.
+export async function canvasPixels(page, width, height) {
+  return page.evaluate((w, h) => {
+    const canvas = document.getElementById('screen');
+    const scale = canvas.width / w;
+    if (!Number.isInteger(scale) || canvas.height !== h * scale) return {error: `canvas ${canvas.width}x${canvas.height}`};
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const bits = new Array(w * h);
+    for (let y = 0; y < h; ++y) {
+      for (let x = 0; x < w; ++x) {
+        const first = ((y * scale) * canvas.width + x * scale) * 4;
+        const value = data[first];
+        let bit = value === 255 ? '1' : value === 0 ? '0' : '?';
+        for (let dy = 0; dy < scale && bit !== '?'; ++dy) {
+          for (let dx = 0; dx < scale; ++dx) {
+            const at = (((y * scale) + dy) * canvas.width + x * scale + dx) * 4;
+            if (data[at] !== value || data[at + 1] !== value || data[at + 2] !== value) { bit = '?'; break; }
+          }
+        }
+        bits[y * w + x] = bit;
+      }
+    }
+    return {scale, bits: bits.join('')};
+  }, width, height);
+}
+
+// A PNG snapshot of the native program as the same string of '1' and '0'.
+export function pngPixels(file) {
+  const png = PNG.sync.read(readFileSync(file));
+  let bits = '';
+  for (let i = 0; i < png.width * png.height; ++i) bits += png.data[i * 4] > 127 ? '1' : '0';
+  return {width: png.width, height: png.height, bits};
+}
+
+// Runs the native program's scripted session in a folder holding the given
+// design files; gives the folder of its snapshots.
+export function nativeSession(binary, script, designs, display) {
+  const folder = mkdtempSync(join(tmpdir(), 'quandometrix-native-'));
+  for (const [name, text] of Object.entries(designs)) writeFileSync(join(folder, name), text);
+  writeFileSync(join(folder, 'session.keys'), script);
+  const args = ['--keys=session.keys', '--shots=.'];
+  if (display) args.push(`--display=${display}`);
+  execFileSync(binary, args, {cwd: folder, stdio: ['ignore', 'inherit', 'inherit']});
+  return folder;
+}

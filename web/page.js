@@ -1,0 +1,213 @@
+'use strict';
+// The page around the program: the canvas that shows the PC display, the
+// keys, the blink, and the design folder in the browser's storage with its
+// two buttons. The program itself reaches this page through Module.page.
+
+const DESIGN_FOLDER = '/designs';
+const BLINK_TICK_MS = 133;  // the PC cursor turns every 8 frames at 60 Hz, blinking text every 16
+const MODIFIER_BITS = {shift: 1, alt: 2, ctrl: 4, meta: 8};
+
+const canvas = document.getElementById('screen');
+const context = canvas.getContext('2d', {alpha: false});
+const picture = document.createElement('canvas');  // the display at one canvas pixel a PC pixel
+const pictureContext = picture.getContext('2d', {alpha: false});
+const controls = document.getElementById('controls');
+const statusLine = document.getElementById('status');
+const uploadButton = document.getElementById('upload');
+const uploadFiles = document.getElementById('upload-files');
+const designChoice = document.getElementById('design-choice');
+const downloadButton = document.getElementById('download');
+
+let wakeProgram = null;
+let audio = null;
+let blinkTick = 0;
+
+function showStatus(text) {
+  statusLine.textContent = text;
+}
+
+// The largest whole number of device pixels per PC pixel that fits the window.
+function layoutCanvas() {
+  const ratio = window.devicePixelRatio || 1;
+  const width = window.innerWidth * ratio;
+  const height = (window.innerHeight - controls.offsetHeight - 16) * ratio;
+  const scale = Math.max(1, Math.floor(Math.min(width / picture.width, height / picture.height)));
+  canvas.width = picture.width * scale;
+  canvas.height = picture.height * scale;
+  canvas.style.width = `${canvas.width / ratio}px`;
+  canvas.style.height = `${canvas.height / ratio}px`;
+  drawPicture();
+}
+
+function drawPicture() {
+  context.imageSmoothingEnabled = false;
+  context.drawImage(picture, 0, 0, canvas.width, canvas.height);
+}
+
+function designNames() {
+  return Module.FS.readdir(DESIGN_FOLDER).filter((name) => /\.qd$/i.test(name)).sort();
+}
+
+function refreshDesignChoice() {
+  const chosen = designChoice.value;
+  designChoice.replaceChildren(...designNames().map((name) => new Option(name, name)));
+  if (designNames().includes(chosen)) designChoice.value = chosen;
+  downloadButton.disabled = designChoice.options.length === 0;
+}
+
+function persistDesigns() {
+  return new Promise((resolve) => {
+    Module.FS.syncfs(false, (error) => {
+      if (error) showStatus(`The designs could not be kept in the browser's storage (${error}).`);
+      resolve();
+    });
+  });
+}
+
+// Calls use with a copy of the bytes in the program's memory. (The program's
+// functions are called directly: ccall would wait for the program, which is
+// itself waiting for a key.)
+function withBytes(bytes, use) {
+  const data = Module._malloc(bytes.length + 1);
+  Module.HEAPU8.set(bytes, data);
+  Module.HEAPU8[data + bytes.length] = 0;
+  try {
+    return use(data);
+  } finally {
+    Module._free(data);
+  }
+}
+
+function withText(text, use) {
+  return withBytes(new TextEncoder().encode(text), use);
+}
+
+// Puts one file from the user's disk in the design folder unless the program
+// refuses it as one Load could not read; gives the reason of a refusal, or ''.
+function storeUpload(name, bytes) {
+  const refusal = withText(name, (namePointer) => withBytes(bytes, (data) =>
+    Module.UTF8ToString(Module._qdx_upload_refusal(namePointer, data, bytes.length))));
+  if (!refusal) Module.FS.writeFile(`${DESIGN_FOLDER}/${name}`, bytes);
+  return refusal;
+}
+
+const page = {
+  running: false,
+  waiting: false,      // the program waits for a key and has none queued
+  readyAt: null,       // when the program first waited for a key (performance.now())
+  keyTakenAt: null,    // when the last key woke the program
+  waitingSince: null,  // when the program last began to wait for a key
+  ending: null,
+
+  showFrame(rgba, width, height) {
+    const resized = picture.width !== width || picture.height !== height;
+    if (resized) {
+      picture.width = width;
+      picture.height = height;
+    }
+    pictureContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    if (resized) layoutCanvas(); else drawPicture();
+  },
+
+  nextKeyEvent() {
+    if (page.readyAt === null) {
+      page.readyAt = performance.now();
+      page.running = true;
+      refreshDesignChoice();
+    }
+    page.waiting = true;
+    page.waitingSince = performance.now();
+    return new Promise((resolve) => { wakeProgram = resolve; });
+  },
+
+  beep() {
+    audio = audio || new AudioContext();
+    const tone = audio.createOscillator();
+    tone.type = 'square';
+    tone.frequency.value = 800;
+    tone.connect(audio.destination);
+    tone.start();
+    tone.stop(audio.currentTime + 0.25);
+  },
+
+  ended(message) {
+    page.running = false;
+    page.ending = message;
+    showStatus(message);
+  },
+
+  // The display as the scripted back end's snapshots give it (for tests).
+  displayState() {
+    return JSON.parse(Module.UTF8ToString(Module._qdx_display_json()));
+  },
+};
+
+document.addEventListener('keydown', (event) => {
+  if (!page.running || event.target === designChoice) return;
+  const modifiers = (event.shiftKey ? MODIFIER_BITS.shift : 0) | (event.altKey ? MODIFIER_BITS.alt : 0) |
+                    (event.ctrlKey ? MODIFIER_BITS.ctrl : 0) | (event.metaKey ? MODIFIER_BITS.meta : 0);
+  const taken = withText(event.key, (key) => withText(event.code, (code) =>
+    Module._qdx_key_event(key, code, modifiers)));
+  if (!taken) return;
+  event.preventDefault();
+  if (wakeProgram) {
+    const wake = wakeProgram;
+    wakeProgram = null;
+    page.waiting = false;
+    page.keyTakenAt = performance.now();
+    wake();
+  }
+});
+
+setInterval(() => {
+  if (!page.running) return;
+  ++blinkTick;
+  Module._qdx_repaint((blinkTick & 2) === 0 ? 1 : 0, (blinkTick & 1) === 0 ? 1 : 0);
+}, BLINK_TICK_MS);
+
+window.addEventListener('resize', () => { if (picture.width > 0) layoutCanvas(); });
+
+uploadButton.addEventListener('click', () => uploadFiles.click());
+uploadFiles.addEventListener('change', async () => {
+  const reports = [];
+  for (const file of uploadFiles.files) {
+    const refusal = storeUpload(file.name, new Uint8Array(await file.arrayBuffer()));
+    reports.push(refusal ? `${file.name}: ${refusal}` : `${file.name} is in the design folder`);
+  }
+  uploadFiles.value = '';
+  await persistDesigns();
+  refreshDesignChoice();
+  showStatus(reports.join('; '));
+  canvas.focus();
+});
+
+designChoice.addEventListener('focus', refreshDesignChoice);
+downloadButton.addEventListener('click', () => {
+  const name = designChoice.value;
+  if (!name) return;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([Module.FS.readFile(`${DESIGN_FOLDER}/${name}`)], {type: 'text/plain'}));
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  canvas.focus();
+});
+
+const display = new URLSearchParams(window.location.search).get('display');
+
+var Module = {
+  page,
+  arguments: display === null ? [] : [`--display=${display}`],
+  preRun: [() => {
+    Module.FS.mkdir(DESIGN_FOLDER);
+    Module.FS.mount(IDBFS, {}, DESIGN_FOLDER);
+    Module.addRunDependency('designs');
+    Module.FS.syncfs(true, (error) => {
+      if (error) showStatus(`The browser's storage could not be read (${error}); designs are kept until the page closes.`);
+      Module.removeRunDependency('designs');
+    });
+  }],
+  printErr: (text) => console.error(text),
+};
+window.quandometrix = page;
+canvas.focus();
