@@ -29,6 +29,15 @@ DesignReport computeDesignReport(const OpticalDesign& design, std::string name) 
     return report;
 }
 
+std::optional<double> reportedResidual(const ResidualTable& table, double value, ResidualStep step) {
+    if (!reachedStep(table, step) || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+ResidualStep edgeValueStep(const FieldEdgeSide& side, const FieldEdgeValue& value) {
+    return value.chiefRay ? side.comaStep : side.fociStep;
+}
+
 std::optional<double> rmsOverAiry(const DesignReport& report, const SpotStatistics& spot) {
     if (!report.airyRadius || !anyLanded(spot)) return std::nullopt;
     return spot.rms / *report.airyRadius;

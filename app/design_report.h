@@ -24,6 +24,12 @@ DesignReport computeDesignReport(const OpticalDesign& design, std::string name);
 // Whether the design traced: the residual table reached its end.
 inline bool designTraced(const DesignReport& report) { return !report.residuals.failure; }
 
+// A value of the residual table as the report gives it: nothing when its
+// step was not reached or it is not finite.
+std::optional<double> reportedResidual(const ResidualTable& table, double value, ResidualStep step);
+// The step that computes a value of a field edge.
+ResidualStep edgeValueStep(const FieldEdgeSide& side, const FieldEdgeValue& value);
+
 // The spot's RMS radius in Airy radii; nothing without a ring or a landed ray.
 std::optional<double> rmsOverAiry(const DesignReport& report, const SpotStatistics& spot);
 

@@ -29,21 +29,17 @@ Json surfaces(const OpticalDesign& design) {
     return list;
 }
 
-Json residual(const ResidualTable& table, double value, ResidualStep step) {
-    return reachedStep(table, step) ? number(value) : Json(nullptr);
-}
-
 // Every value of the residual table under its label on the Trace screen.
 Json trace(const ResidualTable& table) {
     Json values = Json::object();
     for (const ResidualValue& v : RESIDUAL_VALUES)
-        if (v.step <= finalStep(table)) values[std::string(v.label)] = residual(table, table.*(v.value), v.step);
+        if (v.step <= finalStep(table)) values[std::string(v.label)] = number(reportedResidual(table, table.*(v.value), v.step));
     if (!table.hasFieldAngle) return values;
     for (const FieldEdgeSide& side : FIELD_EDGE_SIDES) {
         Json edge = Json::object();
         for (const FieldEdgeValue& v : FIELD_EDGE_VALUES)
             edge[std::string(v.label)] =
-                residual(table, (table.*(side.edge)).*(v.value), v.chiefRay ? side.comaStep : side.fociStep);
+                number(reportedResidual(table, (table.*(side.edge)).*(v.value), edgeValueStep(side, v)));
         values[std::string(side.label)] = edge;
     }
     return values;

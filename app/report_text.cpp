@@ -36,11 +36,6 @@ std::string field(std::optional<double> value, std::string_view picture) {
     return printUsing(*value, picture);
 }
 
-std::optional<double> residual(const ResidualTable& table, double value, ResidualStep step) {
-    if (!reachedStep(table, step)) return std::nullopt;
-    return value;
-}
-
 void appendDesign(std::string& out, const OpticalDesign& design) {
     out += "Design (lengths in inches, angles in degrees)\n";
     out += "  Surface        Radius            CC          Tilt    Separation\n";
@@ -61,7 +56,7 @@ void appendResiduals(std::string& out, const ResidualTable& table) {
     out += "\nResidual aberrations (the Trace screen's values)\n";
     for (const ResidualValue& v : RESIDUAL_VALUES) {
         if (v.step > finalStep(table)) continue;
-        out += "  " + padded(v.label, LABEL_WIDTH) + field(residual(table, table.*(v.value), v.step), VALUE) + '\n';
+        out += "  " + padded(v.label, LABEL_WIDTH) + field(reportedResidual(table, table.*(v.value), v.step), VALUE) + '\n';
     }
     if (!table.hasFieldAngle) return;
     out += "  " + std::string(LABEL_WIDTH, ' ');
@@ -70,8 +65,7 @@ void appendResiduals(std::string& out, const ResidualTable& table) {
     for (const FieldEdgeValue& v : FIELD_EDGE_VALUES) {
         out += "  " + padded(v.label, LABEL_WIDTH);
         for (const FieldEdgeSide& side : FIELD_EDGE_SIDES)
-            out += field(residual(table, (table.*(side.edge)).*(v.value), v.chiefRay ? side.comaStep : side.fociStep),
-                         VALUE);
+            out += field(reportedResidual(table, (table.*(side.edge)).*(v.value), edgeValueStep(side, v)), VALUE);
         out += '\n';
     }
 }
