@@ -32,8 +32,10 @@ Json surfaces(const OpticalDesign& design) {
 // Every value of the residual table under its label on the Trace screen.
 Json trace(const ResidualTable& table) {
     Json values = Json::object();
-    for (const ResidualValue& v : RESIDUAL_VALUES)
-        if (v.step <= finalStep(table)) values[std::string(v.label)] = number(reportedResidual(table, table.*(v.value), v.step));
+    for (const ResidualValue& v : RESIDUAL_VALUES) {
+        if (v.step > finalStep(table)) continue;
+        values[std::string(v.label)] = number(reportedResidual(table, table.*(v.value), v.step));
+    }
     if (!table.hasFieldAngle) return values;
     for (const FieldEdgeSide& side : FIELD_EDGE_SIDES) {
         Json edge = Json::object();

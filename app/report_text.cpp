@@ -56,7 +56,8 @@ void appendResiduals(std::string& out, const ResidualTable& table) {
     out += "\nResidual aberrations (the Trace screen's values)\n";
     for (const ResidualValue& v : RESIDUAL_VALUES) {
         if (v.step > finalStep(table)) continue;
-        out += "  " + padded(v.label, LABEL_WIDTH) + field(reportedResidual(table, table.*(v.value), v.step), VALUE) + '\n';
+        const std::optional<double> value = reportedResidual(table, table.*(v.value), v.step);
+        out += "  " + padded(v.label, LABEL_WIDTH) + field(value, VALUE) + '\n';
     }
     if (!table.hasFieldAngle) return;
     out += "  " + std::string(LABEL_WIDTH, ' ');

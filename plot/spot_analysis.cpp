@@ -32,7 +32,8 @@ void traceRays(const OpticalDesign& launchReady, FieldPoint field, const PupilSa
         if constexpr (N == 1) {
             landedAt(std::nullopt);
         } else {
-            for (size_t lane = 0; lane < N; ++lane) traceRays<1>(launchReady, field, points + lane, footprints, landedAt);
+            for (size_t lane = 0; lane < N; ++lane)
+                traceRays<1>(launchReady, field, points + lane, footprints, landedAt);
         }
         return;
     }

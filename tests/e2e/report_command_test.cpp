@@ -162,9 +162,10 @@ TEST_F(ReportCommandTest, ResidualsAreTheTraceScreensValuesAndTheRecordsBits) {
         for (const FieldEdgeSide& side : FIELD_EDGE_SIDES) {
             const Json& edge = trace[std::string(side.label)];
             const int offset = side.label == "+field" ? PLUS_EDGE_COLUMNS : 0;
-            for (const ScreenField& f : EDGE_FIELDS)
-                expectPrinted(screen, f, offset, edge[f.label], std::string(d.name) + " " + std::string(side.label) + f.label,
-                              table.failure.has_value());
+            for (const ScreenField& f : EDGE_FIELDS) {
+                const std::string where = std::string(d.name) + " " + std::string(side.label) + " " + f.label;
+                expectPrinted(screen, f, offset, edge[f.label], where, table.failure.has_value());
+            }
             for (const FieldEdgeValue& v : FIELD_EDGE_VALUES) {
                 const ResidualStep step = v.chiefRay ? side.comaStep : side.fociStep;
                 expectSameBits(edge[std::string(v.label)], (table.*(side.edge)).*(v.value), reachedStep(table, step),
