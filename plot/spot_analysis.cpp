@@ -50,8 +50,8 @@ void traceRays(const OpticalDesign& launchReady, FieldPoint field, const PupilSa
 }
 
 // Rays traced side by side keep the processor busy while each waits on its
-// divisions and square roots: four trace the report half as fast again as
-// one; more gain nothing.
+// divisions and square roots: four trace the report about a fifth faster
+// than one at a time; more gained nothing.
 constexpr size_t RAYS_SIDE_BY_SIDE = 4;
 
 template <typename LandedAt>
