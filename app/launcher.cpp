@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FATAL = 3;
 constexpr int EXIT_OUTPUT_ERROR = 4;
 constexpr size_t MAX_KEY_SCRIPT_BYTES = size_t{1} << 20;
@@ -103,6 +102,7 @@ std::string launcherHelp() {
     return "QUANDOMETRIX - design and analysis of reflecting telescopes\n"
            "usage: quandometrix [--display=ega|ega-mono|hercules|cga|none] [--graphics=auto|sixel|kitty|mosaic]\n"
            "                    [--keys=FILE [--shots=DIR]] [--help] [--version]\n"
+           "       quandometrix report [--format=text|json] [--spots=FILE.png [--display=ADAPTER]] DESIGN.qd\n"
            "\n"
            "  --display=ADAPTER  the display to emulate: ega (default), ega-mono, hercules, cga or none\n"
            "  --graphics=HOW     how plots reach the terminal: auto (default), sixel, kitty or mosaic\n"
@@ -111,6 +111,11 @@ std::string launcherHelp() {
            "  --help             print this help and exit\n"
            "  --version          print the version and exit\n"
            "An option's value may also follow it as the next argument (--keys FILE).\n"
+           "\n"
+           "report prints every result of a design file without a terminal: the listing, the residual\n"
+           "table, the spot sizes and the mirror footprints, as text or JSON; --spots also writes the\n"
+           "spot diagram as a PNG. Exit status 0, 4 when the design does not trace, 2 for a bad option\n"
+           "or a file that cannot be read or is not a design.\n"
            "\n"
            "Exit status: 0 after Quit or the end of a key script, 1 when no graphics mode is available,\n"
            "2 for a bad option, a bad key script or no terminal, 3 after a fatal run-time error or an unexpected\n"

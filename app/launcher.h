@@ -5,6 +5,9 @@
 
 #include "platform/pc_display.h"
 
+// Exit status of a bad command line or of an input it cannot use.
+constexpr int EXIT_USAGE = 2;
+
 // What the launcher was asked for on its command line.
 struct LaunchOptions {
     DisplayAdapter adapter = DisplayAdapter::Ega;

@@ -19,19 +19,24 @@ bool probeDisplayMode(ProgramState& state) {
 
 }  // namespace
 
-int runProgram(ProgramState& state) {
-    state.menuSelection = menu_item::NONE;
-    if (!probeDisplayMode(state)) {
-        state.display.setMode(PcDisplay::TEXT_MODE);
-        return 1;
-    }
+bool startDisplay(ProgramState& state) {
+    if (!probeDisplayMode(state)) return false;
     state.plotCapture.fill(0);
     state.plotCapture[0] = 634;
     state.plotCapture[1] = 328;
-    state.menuSelection = menu_item::LOAD;
     state.profile = displayProfileFor(state.screenMode);
     state.plot.currentScaleX = state.profile.plotScaleX;
     state.plot.currentShiftX = 0;
+    return true;
+}
+
+int runProgram(ProgramState& state) {
+    state.menuSelection = menu_item::NONE;
+    if (!startDisplay(state)) {
+        state.display.setMode(PcDisplay::TEXT_MODE);
+        return 1;
+    }
+    state.menuSelection = menu_item::LOAD;
     runHelpCommand(state);
     runMenuLoop(state, MenuReturn::Text);
     return 0;

@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include "design/free_number_format.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -143,4 +144,11 @@ std::optional<OpticalDesign> parseDesignFile(std::string_view text, const Optica
     deriveFromStoredPupil(design);
     if (!fitsDisplayCopy(design.aperture) || !fitsDisplayCopy(design.fieldAngleDeg)) return std::nullopt;
     return design;
+}
+
+DesignFileRead readDesignFile(const std::string& stem, const OpticalDesign& previous) {
+    const FileText file = readFileAnyExtensionCase(stem, DESIGN_EXTENSION, MAX_DESIGN_FILE_BYTES);
+    if (file.error != 0) return {file.error, std::nullopt};
+    if (file.truncated) return {0, std::nullopt};
+    return {0, parseDesignFile(file.text, previous)};
 }

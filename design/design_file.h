@@ -26,3 +26,14 @@ constexpr std::string_view DESIGN_EXTENSION = ".qd";
 
 // What Load says of a file that parseDesignFile refuses.
 constexpr std::string_view NOT_A_DESIGN_FILE = "Not a valid design file";
+
+// A design file read from the disk.
+struct DesignFileRead {
+    int error = 0;  // the file error number of platform/file_system.h; 0 when the file was read
+    std::optional<OpticalDesign> design;  // nothing after an error or when the text is not a design
+};
+
+// Reads the design file stem + ".qd" (in another case of the extension when
+// that one is missing) into a design that starts from `previous`; a file
+// longer than MAX_DESIGN_FILE_BYTES is not a design.
+DesignFileRead readDesignFile(const std::string& stem, const OpticalDesign& previous);

@@ -131,7 +131,7 @@ MenuReturn runLoadCommand(ProgramState& state) {
         const std::string name = askFileName(state, "    Which file do you wish to load");
         if (name.empty()) return MenuReturn::Text;
 
-        const FileText file = readFileAnyExtensionCase(pathOnDisk(state, name), DESIGN_EXTENSION, MAX_DESIGN_FILE_BYTES);
+        DesignFileRead file = readDesignFile(pathOnDisk(state, name), state.design);
         if (file.error == FILE_NOT_FOUND) {
             trapRuntimeError(state, file.error);
             state.platform->beep();
@@ -144,13 +144,11 @@ MenuReturn runLoadCommand(ProgramState& state) {
             return MenuReturn::Text;
         }
         // The design changes only when the whole file has been read as a design.
-        std::optional<OpticalDesign> loaded;
-        if (!file.truncated) loaded = parseDesignFile(file.text, state.design);
-        if (!loaded) {
+        if (!file.design) {
             reportFileFailure(state, NOT_A_DESIGN_FILE);
             return MenuReturn::Text;
         }
-        state.design = std::move(*loaded);
+        state.design = std::move(*file.design);
         state.design.designName = name;
         state.design.designLoaded = 1;
         return runDisplayCommand(state);
@@ -162,7 +160,8 @@ MenuReturn runSaveCommand(ProgramState& state) {
     const std::string name = askFileName(state, "    What will be the file name (8 characters max.)");
     if (name.empty()) return MenuReturn::Text;
 
-    const int error = replaceFileAtomically(pathOnDisk(state, name + std::string(DESIGN_EXTENSION)), designFileText(state.design));
+    const std::string path = pathOnDisk(state, name + std::string(DESIGN_EXTENSION));
+    const int error = replaceFileAtomically(path, designFileText(state.design));
     if (error != 0) {
         // The old file, the design's name and the highlighted item stay as they were.
         trapRuntimeError(state, error);

@@ -8,8 +8,9 @@
 // Rotation by a tilt about y (c its cosine, s its sine): the components (a, b)
 // of a point or vector along x and z become (c·a + s·b, c·b − s·a). The trace
 // turns into a tilted surface and back out by this same rotation, so the exit
-// frame follows the reflected axis.
-inline void rotateByTilt(double c, double s, double& a, double& b) {
+// frame follows the reflected axis. Always inlined, as the surface formulas
+// are, so the trace keeps its ray in registers.
+[[gnu::always_inline]] inline void rotateByTilt(double c, double s, double& a, double& b) {
     const double a0 = a;
     a = c * a + s * b;
     b = c * b - s * a0;
@@ -17,7 +18,7 @@ inline void rotateByTilt(double c, double s, double& a, double& b) {
 
 // Where surface i's vertex lies along the z axis of the exit frame of surface
 // i - 1 (for i = 1: from the launch plane).
-inline double vertexDepth(const OpticalDesign& design, int i) {
+[[gnu::always_inline]] inline double vertexDepth(const OpticalDesign& design, int i) {
     return design.surfaces[static_cast<size_t>(i - 1)].signedSeparation;
 }
 

@@ -36,6 +36,10 @@ Ray launchRayAt(const OpticalDesign& design, FieldPoint field, double px, double
         case FieldPoint::MinusX: launchFieldRayX(design, ray, -1); break;
         case FieldPoint::PlusX: launchFieldRayX(design, ray, +1); break;
         case FieldPoint::Y: launchFieldRayY(design, ray); break;
+        case FieldPoint::MirroredY:
+            launchFieldRayY(design, ray);
+            ray.m = -ray.m;
+            break;
     }
     ray.x = px;
     ray.y = py;

@@ -46,8 +46,9 @@ void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side);
 void launchFieldRayY(const OpticalDesign& design, Ray& ray);
 
 // The field points the launches serve: the axis, the x field of side -1 and
-// of side +1, and the y field.
-enum class FieldPoint { Centre, MinusX, PlusX, Y };
+// of side +1, the y field, and its mirror image in y (which the spot diagram
+// draws from the y field's rays, and the report traces with its own).
+enum class FieldPoint { Centre, MinusX, PlusX, Y, MirroredY };
 
 // A ray of the field point started at pupil (px, py), ready for the trace:
 // the one launch rule of the residual table, the spot diagram and any reader

@@ -1,6 +1,8 @@
 #pragma once
-// The formulas of one surface, inline so that the trace loop keeps the ray in
-// registers from surface to surface. Every operation is in its written order.
+// The formulas of one surface, always inlined so that the trace loop keeps
+// the ray in registers from surface to surface: one call left in the loop
+// puts the ray in memory and halves the trace's speed. Every operation is in
+// its written order.
 #include <cmath>
 
 #include "design/optical_design.h"
@@ -13,7 +15,7 @@ namespace surface_intersection {
 
 // Sphere of radius R about (0, 0, R): the intersection on the vertex side, then
 // the negated mirror image of the direction.
-inline void reflectOnSphere(Ray& ray, double R, double v) {
+[[gnu::always_inline]] inline void reflectOnSphere(Ray& ray, double R, double v) {
     const double sigma = R > 0 ? 1.0 : -1.0;
     const double d = ray.z - v;
     const double w = d - R;
@@ -36,7 +38,7 @@ inline void reflectOnSphere(Ray& ray, double R, double v) {
 }
 
 // Conic x² + y² + k·z² = 2·R·z, starting from the point on the tangent plane.
-inline void reflectOnConic(Ray& ray, double R, double k) {
+[[gnu::always_inline]] inline void reflectOnConic(Ray& ray, double R, double k) {
     const double a2 = ((ray.l * ray.l) + (ray.m * ray.m)) + ((ray.n * ray.n) * k);
     const double a1 = (((ray.l * ray.x) + (ray.m * ray.y)) - (ray.n * R)) * 2;
     const double a0 = (ray.x * ray.x) + (ray.y * ray.y);
@@ -72,8 +74,8 @@ inline void reflectOnConic(Ray& ray, double R, double k) {
     ray.n = ((g * 2) * nz) - ray.n;
 }
 
-// The whole work of surface i on a ray held by the caller (normally in registers).
-inline void intersectInPlace(const OpticalDesign& design, Ray& ray, int i) {
+// The whole work of surface i on a ray held by the caller.
+[[gnu::always_inline]] inline void intersectInPlace(const OpticalDesign& design, Ray& ray, int i) {
     const Surface& surface = design.surfaces[static_cast<size_t>(i)];
     const double separation = vertexDepth(design, i);
     double v = separation;

@@ -1,8 +1,10 @@
 // The launches, the trace loop and the intersection with plane, sphere and conic.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "tests/unit/trace_fixture.h"
@@ -324,6 +326,36 @@ TEST(TraceLoop, VisitorSeesEachIntersectionInTheSurfaceFrame) {
             byHand.x = c * byHand.x + s * z0;
         }
     }
+}
+
+TEST(TraceLoop, RaysSideBySideAreEachTracedAsAlone) {
+    // Tilted ellipsoid and hyperboloid and a tilted conic focal surface.
+    OpticalDesign design;
+    buildDesign(design, {{100, 0.5, 2, 30}, {-60, 3, 1, 60}, {-80, 2, 1, 0}}, 10, 0.5);
+    setLaunchPlane(design);
+    std::array<Ray, 2> launched;
+    launchFieldRayX(design, launched[0], +1);
+    launched[0].x = 3;
+    launched[0].y = -2;
+    launchAxialRay(launched[1]);
+    launched[1].x = -1.5;
+    launched[1].y = 4;
+
+    for (TraceMode mode : {TraceMode::Full, TraceMode::LastSurfaceFrame, TraceMode::LandingPosition}) {
+        std::array<Ray, 2> pair = launched;
+        std::vector<std::pair<size_t, int>> visits;
+        traceRaysVisiting(design, pair, mode, [&](size_t lane, int i, const Ray&) { visits.emplace_back(lane, i); });
+        for (size_t lane = 0; lane < 2; ++lane) {
+            Ray alone = launched[lane];
+            traceRay(design, alone, mode);
+            EXPECT_EQ(std::memcmp(&pair[lane], &alone, sizeof(Ray)), 0) << "lane " << lane;
+        }
+        EXPECT_EQ(visits, (std::vector<std::pair<size_t, int>>{{0, 1}, {1, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}}));
+    }
+
+    std::array<Ray, 2> withAMiss = launched;
+    withAMiss[1].x = 150;  // beyond the primary ellipsoid's widest zone, 100/√0.5 from its axis
+    EXPECT_THROW(traceRaysVisiting(design, withAMiss, TraceMode::Full, [](size_t, int, const Ray&) {}), TraceFailure);
 }
 
 }  // namespace

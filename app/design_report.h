@@ -1,0 +1,38 @@
+#pragma once
+// Every result of a design in one record, for the report's formats to print.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/residual_table.h"
+#include "design/optical_design.h"
+#include "plot/spot_analysis.h"
+
+struct DesignReport {
+    std::string name;  // the file's base name
+    OpticalDesign design;
+    ResidualTable residuals;
+    // Nothing when the launch plane cannot be placed.
+    std::optional<SpotAnalysis> spots;
+    // The radius of the Airy ring the program draws, as a positive length;
+    // nothing when the light leaves the system parallel or a marginal ray misses.
+    std::optional<double> airyRadius;
+};
+
+DesignReport computeDesignReport(const OpticalDesign& design, std::string name);
+
+// Whether the design traced: the residual table reached its end.
+inline bool designTraced(const DesignReport& report) { return !report.residuals.failure; }
+
+// A value of the residual table as the report gives it: nothing when its
+// step was not reached or it is not finite.
+std::optional<double> reportedResidual(const ResidualTable& table, double value, ResidualStep step);
+// The step that computes a value of a field edge.
+ResidualStep edgeValueStep(const FieldEdgeSide& side, const FieldEdgeValue& value);
+
+// The spot's RMS radius in Airy radii; nothing without a ring or a landed ray.
+std::optional<double> rmsOverAiry(const DesignReport& report, const SpotStatistics& spot);
+
+// The words of a failure: its kind and the step of the table where it stopped.
+std::string_view failureKindName(TraceFailureKind kind);
+std::string_view residualStepName(ResidualStep step);

@@ -1,0 +1,176 @@
+#include "app/report_command.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "app/design_report.h"
+#include "app/launcher.h"
+#include "app/report_json.h"
+#include "app/report_spot_picture.h"
+#include "app/report_text.h"
+#include "design/design_file.h"
+#include "platform/file_system.h"
+
+namespace {
+
+enum class ReportFormat { Text, Json };
+
+struct ReportOptions {
+    ReportFormat format = ReportFormat::Text;
+    std::string spotsFile;
+    std::optional<DisplayAdapter> adapter;
+    std::string designFile;
+};
+
+// One option of the command line: its name and how its value changes the options.
+struct ReportOption {
+    std::string_view name;
+    bool (*apply)(ReportOptions& options, const std::string& value, std::string& error);
+};
+
+const ReportOption REPORT_OPTIONS[] = {
+    {"--format",
+     [](ReportOptions& options, const std::string& value, std::string& error) {
+         if (value == "text") {
+             options.format = ReportFormat::Text;
+         } else if (value == "json") {
+             options.format = ReportFormat::Json;
+         } else {
+             error = "unknown format '" + value + "' (text or json)";
+             return false;
+         }
+         return true;
+     }},
+    {"--spots",
+     [](ReportOptions& options, const std::string& value, std::string&) {
+         options.spotsFile = value;
+         return true;
+     }},
+    {"--display",
+     [](ReportOptions& options, const std::string& value, std::string& error) {
+         options.adapter = displayAdapterNamed(value);
+         if (!options.adapter) error = "unknown display '" + value + "' (" + std::string(DISPLAY_ADAPTER_NAMES) + ")";
+         return options.adapter.has_value();
+     }},
+};
+
+std::optional<ReportOptions> parseReportOptions(const std::vector<std::string>& args, std::string& error) {
+    ReportOptions options;
+    bool haveDesign = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!arg.starts_with("--")) {
+            if (haveDesign) {
+                error = "one design file only: '" + arg + "'";
+                return std::nullopt;
+            }
+            options.designFile = arg;
+            haveDesign = true;
+            continue;
+        }
+        const size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const auto option = std::find_if(std::begin(REPORT_OPTIONS), std::end(REPORT_OPTIONS),
+                                         [&name](const ReportOption& o) { return o.name == name; });
+        if (option == std::end(REPORT_OPTIONS)) {
+            error = "unknown option '" + arg + "'";
+            return std::nullopt;
+        }
+        // The value follows the "=" or comes as the next argument.
+        if (eq == std::string::npos && i + 1 == args.size()) {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        const std::string value = eq == std::string::npos ? args[++i] : arg.substr(eq + 1);
+        if (value.empty()) {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        if (!option->apply(options, value, error)) return std::nullopt;
+    }
+    if (!haveDesign) {
+        error = "no design file";
+        return std::nullopt;
+    }
+    if (options.adapter && options.spotsFile.empty()) {
+        error = "--display needs --spots";
+        return std::nullopt;
+    }
+    return options;
+}
+
+bool endsWithExtension(std::string_view path) {
+    if (path.size() < DESIGN_EXTENSION.size()) return false;
+    const std::string_view tail = path.substr(path.size() - DESIGN_EXTENSION.size());
+    return std::equal(tail.begin(), tail.end(), DESIGN_EXTENSION.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// Reads the file as Load reads a design, into the design of a fresh program.
+std::optional<OpticalDesign> readDesign(const std::string& path, std::string& error) {
+    const std::string stem = endsWithExtension(path) ? path.substr(0, path.size() - DESIGN_EXTENSION.size()) : path;
+    DesignFileRead file = readDesignFile(stem, OpticalDesign{});
+    if (file.error == FILE_NOT_FOUND) {
+        error = "cannot read " + path + ": no such file";
+        return std::nullopt;
+    }
+    if (file.error != 0) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::optional<OpticalDesign>& design = file.design;
+    if (!design) {
+        error = path + " is not a valid design file";
+        return std::nullopt;
+    }
+    // Named as Load names it: the name without its directory and extension.
+    design->designName = stem.substr(stem.find_last_of('/') + 1);
+    design->designLoaded = 1;
+    return design;
+}
+
+std::string spotPictureFailure(SpotPictureResult result, const std::string& path) {
+    switch (result) {
+        case SpotPictureResult::Written: break;
+        case SpotPictureResult::NoGraphicsMode: return "the display has no graphics mode for the spot diagram";
+        case SpotPictureResult::TraceFailed: return "the spot diagram was not drawn: a ray misses a surface";
+        case SpotPictureResult::NotWritten: return "cannot write " + path;
+    }
+    return {};
+}
+
+}  // namespace
+
+int runReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<ReportOptions> options = parseReportOptions(args, error);
+    const std::optional<OpticalDesign> design = options ? readDesign(options->designFile, error) : std::nullopt;
+    if (!design) {
+        err << "quandometrix report: " << error << "\n";
+        return EXIT_USAGE;
+    }
+    const DesignReport report = computeDesignReport(*design, design->designName);
+    int status = designTraced(report) ? 0 : EXIT_TRACE_FAILED;
+    if (!options->spotsFile.empty()) {
+        const SpotPictureResult picture =
+            writeSpotDiagramPng(*design, options->adapter.value_or(LaunchOptions{}.adapter), options->spotsFile);
+        if (picture != SpotPictureResult::Written) {
+            err << "quandometrix report: " << spotPictureFailure(picture, options->spotsFile) << "\n";
+            // A picture that cannot be drawn for its ray is the design's failure; the others are the command line's.
+            if (picture != SpotPictureResult::TraceFailed) return EXIT_USAGE;
+            status = EXIT_TRACE_FAILED;
+        }
+    }
+    if (options->format == ReportFormat::Json)
+        out << reportJson(report).dump(2) << "\n";
+    else
+        out << reportText(report);
+    if (!out.flush()) {
+        err << "quandometrix report: cannot write the report\n";
+        return EXIT_USAGE;
+    }
+    return status;
+}

@@ -1,0 +1,101 @@
+#include "app/report_json.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "app/design_report.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json number(std::optional<double> value) {
+    if (!value || !std::isfinite(*value)) return nullptr;
+    return *value;
+}
+
+Json surfaces(const OpticalDesign& design) {
+    Json list = Json::array();
+    for (int i = 1; i <= design.surfaceCount; ++i) {
+        const Surface& s = design.surfaces[static_cast<size_t>(i)];
+        // The focal plane has no separation.
+        const bool focalPlane = i == design.surfaceCount;
+        list.push_back({{"radius", s.radius},
+                        {"conic", s.conicConstant},
+                        {"tilt", s.tiltDeg},
+                        {"separation", focalPlane ? Json(nullptr) : Json(s.separation)}});
+    }
+    return list;
+}
+
+// Every value of the residual table under its label on the Trace screen.
+Json trace(const ResidualTable& table) {
+    Json values = Json::object();
+    for (const ResidualValue& v : RESIDUAL_VALUES) {
+        if (v.step > finalStep(table)) continue;
+        values[std::string(v.label)] = number(reportedResidual(table, table.*(v.value), v.step));
+    }
+    if (!table.hasFieldAngle) return values;
+    for (const FieldEdgeSide& side : FIELD_EDGE_SIDES) {
+        Json edge = Json::object();
+        for (const FieldEdgeValue& v : FIELD_EDGE_VALUES)
+            edge[std::string(v.label)] =
+                number(reportedResidual(table, (table.*(side.edge)).*(v.value), edgeValueStep(side, v)));
+        values[std::string(side.label)] = edge;
+    }
+    return values;
+}
+
+Json failure(const ResidualTable& table) {
+    if (!table.failure) return nullptr;
+    return {{"kind", failureKindName(table.failure->kind)}, {"step", residualStepName(table.failure->step)}};
+}
+
+Json spots(const DesignReport& report) {
+    if (!report.spots) return nullptr;
+    Json list = Json::array();
+    for (const FieldSpot& spot : report.spots->spots) {
+        const SpotStatistics& s = spot.statistics;
+        const bool landed = anyLanded(s);
+        list.push_back({{"field", spotFieldLabel(spot.field)},
+                        {"rays", s.rays},
+                        {"lost", s.lost},
+                        {"centroid", landed ? Json::array({s.centroidX, s.centroidY}) : Json(nullptr)},
+                        {"rms", landed ? number(s.rms) : Json(nullptr)},
+                        {"geo", landed ? number(s.geo) : Json(nullptr)},
+                        {"rms_over_airy", number(rmsOverAiry(report, s))}});
+    }
+    return list;
+}
+
+Json footprints(const DesignReport& report) {
+    if (!report.spots) return nullptr;
+    Json list = Json::array();
+    for (const MirrorFootprint& f : report.spots->footprints) {
+        const bool met = f.points > 0;
+        list.push_back({{"surface", f.surface},
+                        {"x", met ? Json::array({f.xMin, f.xMax}) : Json(nullptr)},
+                        {"y", met ? Json::array({f.yMin, f.yMax}) : Json(nullptr)},
+                        {"radius_from_vertex", met ? number(radiusFromVertex(f)) : Json(nullptr)}});
+    }
+    return list;
+}
+
+}  // namespace
+
+Json reportJson(const DesignReport& report) {
+    const OpticalDesign& design = report.design;
+    Json object = Json::object();
+    object["design"] = report.name;
+    object["units"] = "inch";
+    object["surfaces"] = surfaces(design);
+    object["field"] = design.fieldAngleDeg;
+    object["aperture"] = design.aperture;
+    object["trace"] = trace(report.residuals);
+    object["failure"] = failure(report.residuals);
+    object["spots"] = spots(report);
+    object["airy_radius"] = number(report.airyRadius);
+    object["footprints"] = footprints(report);
+    return object;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The sizes behind the spot diagram: each field point's spot statistics from
+// a dense, area-uniform bundle of rays, and each mirror's footprint from the
+// same rays and the pupil's rim. Every ray is launched as the plot launches
+// the rays of its field point, and traced once.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "analysis/mirror_footprints.h"
+#include "analysis/spot_statistics.h"
+#include "plot/pupil_samples.h"
+#include "trace/ray_trace.h"
+
+struct OpticalDesign;
+
+// Grid steps from the pupil centre to its rim: a square grid of spacing
+// 1/57 of the pupil radius, clipped to the circle, holds 10 189 points,
+// the rim points on the two axes among them.
+constexpr int PUPIL_GRID_STEPS = 57;
+
+// The square grid in units of the pupil radius, row by row.
+const std::vector<PupilSample>& densePupilGrid();
+
+// Points a degree apart on the pupil's rim. Between its axis points the grid
+// stays inside the rim by up to half a percent of the radius; these rays
+// trace the beam's edge for the footprints.
+constexpr int PUPIL_RIM_POINTS = 360;
+const std::vector<PupilSample>& pupilRim();
+
+// The report's names of the spot diagram's five spots: "centre", "-x", "+x",
+// "-y" for the y field (the plot's lower spot) and "+y" for its mirror image
+// (the upper spot).
+std::string_view spotFieldLabel(FieldPoint field);
+
+struct FieldSpot {
+    FieldPoint field;
+    SpotStatistics statistics;  // on the focal surface, in its own frame
+};
+
+struct SpotAnalysis {
+    std::vector<FieldSpot> spots;  // the centre; with a field angle the four edges
+    // Surfaces 1 to the last mirror, each over the grid and rim rays of all
+    // field points that reach the focal surface.
+    std::vector<MirrorFootprint> footprints;
+};
+
+// Traces the grid at every field point. Nothing when the launch plane cannot
+// be placed (a beam wider than surface 1); rays that miss a surface are
+// counted as lost. The design is read only.
+std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design);

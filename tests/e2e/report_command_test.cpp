@@ -1,0 +1,366 @@
+// The report command through the real executable: its residual values
+// against the Trace screen of a session that loads the same file, its keys,
+// its spot picture against the Plot command's pixels, and its exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "analysis/print_using.h"
+#include "analysis/residual_table.h"
+#include "design/design_file.h"
+#include "tests/support/design_builder.h"
+#include "tests/support/png_bitmap.h"
+#include "tests/support/shell_command.h"
+#include "tests/support/scripted_session.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class ReportCommandTest : public ::testing::Test {
+protected:
+    // Runs `quandometrix report ARGS` in the test's directory.
+    CommandRun report(const std::string& args) {
+        const std::string errPath = dir.path() + "/stderr.txt";
+        const std::string command = "cd '" + dir.path() + "' && " + QUANDOMETRIX_BINARY + " report " + args +
+                                    " </dev/null 2>'" + errPath + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        const int raw = pclose(pipe);
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out, fileContents(errPath)};
+    }
+
+    void writeFile(const std::string& name, const std::string& text) {
+        std::ofstream(dir.path() + "/" + name, std::ios::binary) << text;
+    }
+
+    OpticalDesign writeDesign(const std::string& name, const std::vector<SurfaceValues>& surfaces, double aperture,
+                              double field) {
+        OpticalDesign design;
+        buildDesign(design, surfaces, aperture, field);
+        writeFile(name + ".qd", designFileText(design));
+        return design;
+    }
+
+    // The same file loaded in a session, then the session's keys.
+    const PcDisplay& loadedThen(ScriptedSession& session) {
+        session.run();
+        return session.shot("after");
+    }
+    std::string loadKeys(const std::string& name) { return "<F10>" + dir.prefix() + "<Enter>L" + name + "<Enter>"; }
+
+    TemporaryDirectory dir{"report"};
+};
+
+// Designs that trace, and designs that stop at a failure.
+struct NamedDesign {
+    const char* name;
+    std::vector<SurfaceValues> surfaces;
+    double aperture;
+    double field;
+};
+const NamedDesign DESIGNS[] = {
+    {"cass", {{100, 1, 0, 30}, {-60, 4, 0, 60}, {0, 0, 0, 0}}, 10, 0.5},
+    {"newton", {{60, 1, 0, 25}, {0, 0, 45, 5}, {0, 0, 0, 0}}, 6, 0},
+    {"tilted3", {{120, 1, 1, 40}, {0, 0, 45, 6}, {0, 0, -45, 14}, {0, 0, 0.5, 0}}, 6, 0.25},
+    {"sphere", {{48.002, 0, 0, 24}, {0, 0, 0, 0}}, 6, 0.25},
+    // Field rays miss the small secondary: the trace stops at the - field edge.
+    {"missing", {{100, 1, 0, 30}, {-6, 0, 0, 60}, {0, 0, 0, 0}}, 10, 10},
+};
+
+// Where the Trace screen prints each value: row, first column and width.
+struct ScreenField {
+    const char* label;
+    int row, column, width;
+};
+const ScreenField CENTRE_FIELDS[] = {
+    {"ast'", 3, 2, 12},     {"l's", 3, 14, 12},     {"l't", 3, 26, 12},      {"B.F.L.", 3, 56, 12},
+    {"AST'", 6, 2, 12},     {"L'S", 6, 14, 12},     {"L'T", 6, 26, 12},      {"Coma'S", 9, 2, 12},
+    {"Coma'T", 9, 14, 12},  {"LA'S", 9, 26, 12},    {"LA'T", 9, 38, 12},     {"Focus'S", 12, 2, 12},
+    {"Focus'T", 12, 14, 12}, {"F/ratio", 12, 26, 12}, {"LA'toler", 12, 38, 12}, {"TILT", 3, 68, 11},
+    {"Tilt'S", 6, 57, 11},  {"Tilt'T", 6, 68, 11},  {"Field diameter", 9, 63, 11}, {"Anamorphism", 12, 65, 7},
+};
+const ScreenField EDGE_FIELDS[] = {
+    {"AST'", 16, 2, 11}, {"X'S", 16, 13, 12}, {"X'T", 16, 25, 12}, {"Coma'S", 19, 2, 11}, {"Coma'T", 19, 13, 12},
+};
+constexpr int PLUS_EDGE_COLUMNS = 42;
+
+std::string pictureOfWidth(int width) {
+    return width == 12 ? "#####.######" : width == 11 ? "####.######" : "###.###";
+}
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The value the screen shows in a field: what the report's value prints as
+// in that field, or blanks where the report has none.
+void expectPrinted(const PcDisplay& screen, const ScreenField& f, int columnOffset, const Json& value,
+                   const std::string& where, bool failed) {
+    // The failure report over the partial table covers its odd rows.
+    if (failed && f.row % 2 == 1) return;
+    const std::string shown = textAt(screen, f.row, f.column + columnOffset, f.column + columnOffset + f.width - 1);
+    if (value.is_null()) {
+        EXPECT_EQ(trimmed(shown), "") << where << screenDump(screen);
+        return;
+    }
+    EXPECT_EQ(shown, printUsing(value.get<double>(), pictureOfWidth(f.width))) << where << screenDump(screen);
+}
+
+// The report's number is the record's, bit for bit.
+void expectSameBits(const Json& value, double recorded, bool reached, const std::string& where) {
+    if (!reached || !std::isfinite(recorded)) {
+        EXPECT_TRUE(value.is_null()) << where;
+        return;
+    }
+    ASSERT_TRUE(value.is_number()) << where;
+    EXPECT_EQ(std::bit_cast<uint64_t>(value.get<double>()), std::bit_cast<uint64_t>(recorded)) << where;
+}
+
+TEST_F(ReportCommandTest, ResidualsAreTheTraceScreensValuesAndTheRecordsBits) {
+    for (const NamedDesign& d : DESIGNS) {
+        const OpticalDesign design = writeDesign(d.name, d.surfaces, d.aperture, d.field);
+        const CommandRun run = report("--format=json " + std::string(d.name) + ".qd");
+        const ResidualTable table = computeResidualTable(*parseDesignFile(designFileText(design), OpticalDesign{}));
+        EXPECT_EQ(run.status, table.failure ? 4 : 0) << d.name << run.err;
+        const Json json = Json::parse(run.out);
+        const Json& trace = json["trace"];
+
+        ScriptedSession session(loadKeys(d.name) + "T<shot after>");
+        const PcDisplay& screen = loadedThen(session);
+        for (const ScreenField& f : CENTRE_FIELDS) {
+            const std::string where = std::string(d.name) + " " + f.label;
+            if (!table.hasFieldAngle && !trace.contains(f.label)) continue;
+            ASSERT_TRUE(trace.contains(f.label)) << where;
+            expectPrinted(screen, f, 0, trace[f.label], where, table.failure.has_value());
+        }
+        for (const ResidualValue& v : RESIDUAL_VALUES) {
+            const std::string label(v.label);
+            ASSERT_EQ(trace.contains(label), v.step <= finalStep(table)) << d.name << " " << label;
+            if (trace.contains(label))
+                expectSameBits(trace[label], table.*(v.value), reachedStep(table, v.step), d.name + (" " + label));
+        }
+        EXPECT_EQ(trace.contains("-field"), table.hasFieldAngle) << d.name;
+        if (!table.hasFieldAngle) continue;
+        for (const FieldEdgeSide& side : FIELD_EDGE_SIDES) {
+            const Json& edge = trace[std::string(side.label)];
+            const int offset = side.label == "+field" ? PLUS_EDGE_COLUMNS : 0;
+            for (const ScreenField& f : EDGE_FIELDS) {
+                const std::string where = std::string(d.name) + " " + std::string(side.label) + " " + f.label;
+                expectPrinted(screen, f, offset, edge[f.label], where, table.failure.has_value());
+            }
+            for (const FieldEdgeValue& v : FIELD_EDGE_VALUES) {
+                const ResidualStep step = v.chiefRay ? side.comaStep : side.fociStep;
+                expectSameBits(edge[std::string(v.label)], (table.*(side.edge)).*(v.value), reachedStep(table, step),
+                               std::string(d.name) + " " + std::string(side.label) + std::string(v.label));
+            }
+        }
+    }
+}
+
+TEST_F(ReportCommandTest, TextShowsTheTraceScreensDigitsUnderEveryLabel) {
+    const NamedDesign& d = DESIGNS[2];
+    writeDesign(d.name, d.surfaces, d.aperture, d.field);
+    const CommandRun run = report(std::string(d.name) + ".qd");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ScriptedSession session(loadKeys(d.name) + "T<shot after>");
+    const PcDisplay& screen = loadedThen(session);
+    for (const ScreenField& f : CENTRE_FIELDS) {
+        if (f.width == 7) continue;  // the anamorphism shows three decimals on the screen
+        const size_t at = run.out.find("\n  " + std::string(f.label) + " ");
+        ASSERT_NE(at, std::string::npos) << f.label << "\n" << run.out;
+        const size_t lineEnd = run.out.find('\n', at + 1);
+        const std::string line = run.out.substr(at + 1, lineEnd - at - 1);
+        const std::string shown = trimmed(textAt(screen, f.row, f.column, f.column + f.width - 1));
+        EXPECT_EQ(trimmed(line.substr(line.size() - 14)), shown) << f.label << "\n" << run.out;
+    }
+    for (const char* heading : {"Design (lengths in inches, angles in degrees)", "Residual aberrations",
+                                "Spots on the focal surface", "Airy radius", "Mirror footprints"})
+        EXPECT_NE(run.out.find(heading), std::string::npos) << heading << "\n" << run.out;
+}
+
+std::vector<std::string> keysOf(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& item : object.items()) keys.push_back(item.key());
+    return keys;
+}
+
+TEST_F(ReportCommandTest, JsonHasExactlyTheKeysInOrder) {
+    const NamedDesign& d = DESIGNS[2];
+    writeDesign(d.name, d.surfaces, d.aperture, d.field);
+    const CommandRun run = report("--format=json " + std::string(d.name) + ".qd");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json json = Json::parse(run.out);
+    using Keys = std::vector<std::string>;
+    EXPECT_EQ(keysOf(json), (Keys{"design", "units", "surfaces", "field", "aperture", "trace", "failure", "spots",
+                                  "airy_radius", "footprints"}));
+    EXPECT_EQ(json["design"], "tilted3");
+    EXPECT_EQ(json["units"], "inch");
+    EXPECT_EQ(json["field"], 0.25);
+    EXPECT_EQ(json["aperture"], 6.0);
+    ASSERT_EQ(json["surfaces"].size(), 4u);
+    EXPECT_EQ(keysOf(json["surfaces"][0]), (Keys{"radius", "conic", "tilt", "separation"}));
+    EXPECT_EQ(json["surfaces"][1]["tilt"], 45.0);
+    EXPECT_EQ(json["surfaces"][0]["separation"], 40.0);
+    EXPECT_TRUE(json["surfaces"][3]["separation"].is_null()) << "the focal plane has none";
+    EXPECT_EQ(keysOf(json["trace"]),
+              (Keys{"ast'", "l's", "l't", "AST'", "L'S", "L'T", "Coma'S", "Coma'T", "LA'S", "LA'T", "Focus'S",
+                    "Focus'T", "F/ratio", "LA'toler", "B.F.L.", "TILT", "Tilt'S", "Tilt'T", "Field diameter",
+                    "Anamorphism", "-field", "+field"}));
+    EXPECT_EQ(keysOf(json["trace"]["+field"]), (Keys{"AST'", "X'S", "X'T", "Coma'S", "Coma'T"}));
+    EXPECT_TRUE(json["failure"].is_null());
+
+    ASSERT_EQ(json["spots"].size(), 5u);
+    Keys fields;
+    for (const Json& spot : json["spots"]) {
+        EXPECT_EQ(keysOf(spot), (Keys{"field", "rays", "lost", "centroid", "rms", "geo", "rms_over_airy"}));
+        fields.push_back(spot["field"]);
+        EXPECT_GE(spot["rays"].get<int>(), 10000);
+        EXPECT_EQ(spot["lost"], 0);
+        EXPECT_EQ(spot["centroid"].size(), 2u);
+        EXPECT_DOUBLE_EQ(spot["rms_over_airy"].get<double>(),
+                         spot["rms"].get<double>() / json["airy_radius"].get<double>());
+    }
+    EXPECT_EQ(fields, (Keys{"centre", "-x", "+x", "-y", "+y"}));
+    // A focal ratio of 10 gives an Airy radius of about 10 × 2.684e-05.
+    EXPECT_NEAR(json["airy_radius"].get<double>(), 10 * 2.684e-05, 1e-6);
+    ASSERT_EQ(json["footprints"].size(), 3u) << "one per mirror";
+    for (int i = 0; i < 3; ++i) {
+        const Json& f = json["footprints"][static_cast<size_t>(i)];
+        EXPECT_EQ(keysOf(f), (Keys{"surface", "x", "y", "radius_from_vertex"}));
+        EXPECT_EQ(f["surface"], i + 1);
+        EXPECT_LE(f["x"][0].get<double>(), f["x"][1].get<double>());
+    }
+
+    // Without a field angle: the centre spot only, and no field keys.
+    const NamedDesign& newton = DESIGNS[1];
+    writeDesign(newton.name, newton.surfaces, newton.aperture, newton.field);
+    const Json plain = Json::parse(report("--format=json newton.qd").out);
+    EXPECT_EQ(plain["trace"].size(), 15u);
+    EXPECT_FALSE(plain["trace"].contains("TILT"));
+    ASSERT_EQ(plain["spots"].size(), 1u);
+    EXPECT_EQ(plain["spots"][0]["field"], "centre");
+}
+
+TEST_F(ReportCommandTest, AFailedTraceIsReportedWithStatus4) {
+    const NamedDesign& d = DESIGNS[4];
+    writeDesign(d.name, d.surfaces, d.aperture, d.field);
+    const CommandRun json = report("--format=json missing.qd");
+    EXPECT_EQ(json.status, 4);
+    EXPECT_EQ(json.err, "");
+    const Json parsed = Json::parse(json.out);
+    EXPECT_EQ(parsed["failure"], (Json{{"kind", "ray misses surface"}, {"step", "-field sagittal focus"}}));
+    EXPECT_TRUE(parsed["trace"]["F/ratio"].is_number()) << "the values before the failure are given";
+    EXPECT_TRUE(parsed["trace"]["-field"]["AST'"].is_null());
+    EXPECT_GT(parsed["spots"][1]["lost"].get<int>(), 0) << "field rays miss the secondary";
+
+    const CommandRun text = report("missing.qd");
+    EXPECT_EQ(text.status, 4);
+    EXPECT_NE(text.out.find("The trace stopped: ray misses surface, at -field sagittal focus"), std::string::npos)
+        << text.out;
+
+    // A beam wider than the primary has no launch plane: nothing to trace at all.
+    writeDesign("small", {{4, 0, 0, 2}, {0, 0, 0, 0}}, 10, 0);
+    const Json none = Json::parse(report("--format=json small.qd").out);
+    EXPECT_EQ(none["failure"]["step"], "marginal ray");
+    EXPECT_TRUE(none["spots"].is_null());
+    EXPECT_TRUE(none["footprints"].is_null());
+    EXPECT_TRUE(none["airy_radius"].is_null());
+}
+
+TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
+    const NamedDesign& d = DESIGNS[0];
+    writeDesign(d.name, d.surfaces, d.aperture, d.field);
+    writeFile("short.qd", " 2 \r\n-1 , 1 ,-1 \r\n 48 , 1 \r\n");
+    writeFile("count.qd", " 19 \r\n");
+    writeFile("words.qd", " 2 \r\n-1 , one ,-1 \r\n");
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"short.qd", "short.qd is not a valid design file"},
+        {"count.qd", "count.qd is not a valid design file"},
+        {"--format=json words.qd", "words.qd is not a valid design file"},
+        {"absent.qd", "cannot read absent.qd: no such file"},
+        {"", "no design file"},
+        {"cass.qd cass.qd", "one design file only"},
+        {"--format=xml cass.qd", "unknown format 'xml'"},
+        {"--colour=red cass.qd", "unknown option '--colour=red'"},
+        {"cass.qd --spots", "--spots needs a value"},
+        {"--spots= cass.qd", "--spots needs a value"},
+        {"--display=cga cass.qd", "--display needs --spots"},
+        {"--spots=s.png --display=vga cass.qd", "unknown display 'vga'"},
+        {"--spots=s.png --display=none cass.qd", "no graphics mode"},
+        {"--spots=nowhere/s.png cass.qd", "cannot write nowhere/s.png"},
+    };
+    for (const Case& c : cases) {
+        const CommandRun run = report(c.args);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_EQ(run.out, "") << c.args;
+        EXPECT_EQ(run.err.find("quandometrix report: "), 0u) << c.args << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.args << ": one line: " << run.err;
+    }
+    EXPECT_EQ(report("cass").status, 0) << "the extension may be left out, as Load leaves it";
+    const CommandRun full = report("cass.qd >/dev/full");
+    EXPECT_EQ(full.status, 2) << "a report that cannot be written";
+    EXPECT_EQ(full.err, "quandometrix report: cannot write the report\n");
+    const CommandRun separate = report("--format json cass.qd");
+    EXPECT_EQ(separate.status, 0) << "a value may come as the next argument";
+    EXPECT_EQ(separate.out.front(), '{');
+}
+
+TEST_F(ReportCommandTest, SpotPictureIsThePlotCommandsPixels) {
+    const NamedDesign& d = DESIGNS[2];
+    writeDesign(d.name, d.surfaces, d.aperture, d.field);
+    struct Mode {
+        const char* option;
+        DisplayAdapter adapter;
+        int cellHeight;
+    };
+    for (const Mode& m : {Mode{"", DisplayAdapter::Ega, 14}, Mode{" --display=hercules", DisplayAdapter::Hercules, 14},
+                          Mode{" --display=cga", DisplayAdapter::Cga, 8}}) {
+        const CommandRun run = report(std::string("--spots=spots.png") + m.option + " tilted3.qd");
+        ASSERT_EQ(run.status, 0) << m.option << run.err;
+        const Bitmap picture = bitmapFromPng(fileContents(dir.path() + "/spots.png"));
+        ScriptedSession session(loadKeys(d.name) + "P<shot after>", m.adapter);
+        const PcDisplay& plot = loadedThen(session);
+        ASSERT_EQ(picture.width, plot.pixelWidth()) << m.option;
+        ASSERT_EQ(picture.height, plot.pixelHeight()) << m.option;
+        const int barTop = 24 * m.cellHeight;
+        int lit = 0;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const bool set = picture.lit(x, y);
+                lit += set;
+                // Row 25 holds the graphics bar in the session and nothing in the picture.
+                if (y >= barTop) {
+                    ASSERT_FALSE(set) << m.option << " pixel " << x << "," << y;
+                } else {
+                    ASSERT_EQ(set, plot.pixel(x, y)) << m.option << " pixel " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(lit, 1000) << "the frame and five spots";
+    }
+}
+
+}  // namespace
