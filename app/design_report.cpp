@@ -26,6 +26,7 @@ DesignReport computeDesignReport(const OpticalDesign& design, std::string name) 
     report.residuals = computeResidualTable(design);
     report.spots = analyseSpots(design);
     report.airyRadius = drawnAiryRadius(design);
+    report.layout = computeLayoutGeometry(design);
     return report;
 }
 

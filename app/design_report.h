@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/layout_geometry.h"
 #include "analysis/residual_table.h"
 #include "design/optical_design.h"
 #include "plot/spot_analysis.h"
@@ -17,6 +18,8 @@ struct DesignReport {
     // The radius of the Airy ring the program draws, as a positive length;
     // nothing when the light leaves the system parallel or a marginal ray misses.
     std::optional<double> airyRadius;
+    // The folded system in the fold plane, its rays as far as they were traced.
+    LayoutGeometry layout;
 };
 
 DesignReport computeDesignReport(const OpticalDesign& design, std::string name);

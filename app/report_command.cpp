@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "app/report_spot_picture.h"
 #include "app/report_text.h"
 #include "design/design_file.h"
+#include "plot/layout_svg.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -21,6 +23,7 @@ enum class ReportFormat { Text, Json };
 struct ReportOptions {
     ReportFormat format = ReportFormat::Text;
     std::string spotsFile;
+    std::string layoutFile;
     std::optional<DisplayAdapter> adapter;
     std::string designFile;
 };
@@ -47,6 +50,11 @@ const ReportOption REPORT_OPTIONS[] = {
     {"--spots",
      [](ReportOptions& options, const std::string& value, std::string&) {
          options.spotsFile = value;
+         return true;
+     }},
+    {"--layout",
+     [](ReportOptions& options, const std::string& value, std::string&) {
+         options.layoutFile = value;
          return true;
      }},
     {"--display",
@@ -142,6 +150,14 @@ std::string spotPictureFailure(SpotPictureResult result, const std::string& path
     return {};
 }
 
+// Writes the layout drawing; false when the file cannot be written.
+bool writeLayoutSvg(const DesignReport& report, const std::string& path) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << layoutSvg(report.design, report.layout);
+    file.close();
+    return static_cast<bool>(file);
+}
+
 }  // namespace
 
 int runReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -161,6 +177,17 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
             err << "quandometrix report: " << spotPictureFailure(picture, options->spotsFile) << "\n";
             // A picture that cannot be drawn for its ray is the design's failure; the others are the command line's.
             if (picture != SpotPictureResult::TraceFailed) return EXIT_USAGE;
+            status = EXIT_TRACE_FAILED;
+        }
+    }
+    if (!options->layoutFile.empty()) {
+        if (!writeLayoutSvg(report, options->layoutFile)) {
+            err << "quandometrix report: cannot write " << options->layoutFile << "\n";
+            return EXIT_USAGE;
+        }
+        // The drawing holds each ray as far as it was traced.
+        if (report.layout.failure) {
+            err << "quandometrix report: the layout's rays stop where a ray misses a surface\n";
             status = EXIT_TRACE_FAILED;
         }
     }

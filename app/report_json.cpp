@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/design_report.h"
 
@@ -82,6 +83,19 @@ Json footprints(const DesignReport& report) {
     return list;
 }
 
+Json foldPoints(const std::vector<FoldPoint>& points) {
+    Json list = Json::array();
+    for (const FoldPoint& p : points) list.push_back(Json::array({number(p.x), number(p.z)}));
+    return list;
+}
+
+// Per surface, its vertex and the direction of the axis after it, in the fold plane.
+Json layout(const LayoutGeometry& geometry) {
+    std::vector<FoldPoint> vertices;
+    for (const FoldFrame& frame : geometry.frames) vertices.push_back(frame.origin);
+    return {{"vertices", foldPoints(vertices)}, {"axes", foldPoints(geometry.axes)}};
+}
+
 }  // namespace
 
 Json reportJson(const DesignReport& report) {
@@ -97,5 +111,6 @@ Json reportJson(const DesignReport& report) {
     object["spots"] = spots(report);
     object["airy_radius"] = number(report.airyRadius);
     object["footprints"] = footprints(report);
+    object["layout"] = layout(report.layout);
     return object;
 }

@@ -3,7 +3,8 @@
 # docs/sessions/NAME.keys is typed into a new design and saved as NAME.qd;
 # that file is loaded, traced (NAME_trace.txt, the table's 20 rows), plotted
 # with the Airy disk over the spots (NAME_spots.png) and drawn with Alt+L
-# (NAME_layout.png).
+# (NAME_layout.png); the report command draws its layout as SVG
+# (NAME_layout.svg).
 #   scripts/make_guide_figures.sh PROGRAM          writes examples/ and docs/figures/
 #   scripts/make_guide_figures.sh PROGRAM --check  fails when they, or the tables
 #                                                  quoted in docs/guide.md, differ
@@ -29,12 +30,14 @@ for name in $names; do
     snapshot_rows "$work/$name.shots/trace.json" >"$work/${name}_trace.txt"
     cp "$work/$name.shots/spots.png" "$work/${name}_spots.png"
     cp "$work/$name.shots/layout.png" "$work/${name}_layout.png"
+    (cd "$work" && "$program" report --layout="${name}_layout.svg" "$name.qd" >/dev/null)
 done
 
 if [ "$mode" != "--check" ]; then
     for name in $names; do
         cp "$work/$name.qd" examples/
-        cp "$work/${name}_trace.txt" "$work/${name}_spots.png" "$work/${name}_layout.png" docs/figures/
+        cp "$work/${name}_trace.txt" "$work/${name}_spots.png" "$work/${name}_layout.png" "$work/${name}_layout.svg" \
+            docs/figures/
     done
     exit 0
 fi
@@ -42,7 +45,7 @@ fi
 status=0
 for name in $names; do
     for pair in "$name.qd examples" "${name}_trace.txt docs/figures" "${name}_spots.png docs/figures" \
-        "${name}_layout.png docs/figures"; do
+        "${name}_layout.png docs/figures" "${name}_layout.svg docs/figures"; do
         set -- $pair
         if ! cmp -s "$work/$1" "$2/$1"; then
             echo "$2/$1 is not what the guide's session gives now:"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -210,7 +211,7 @@ TEST_F(ReportCommandTest, JsonHasExactlyTheKeysInOrder) {
     const Json json = Json::parse(run.out);
     using Keys = std::vector<std::string>;
     EXPECT_EQ(keysOf(json), (Keys{"design", "units", "surfaces", "field", "aperture", "trace", "failure", "spots",
-                                  "airy_radius", "footprints"}));
+                                  "airy_radius", "footprints", "layout"}));
     EXPECT_EQ(json["design"], "tilted3");
     EXPECT_EQ(json["units"], "inch");
     EXPECT_EQ(json["field"], 0.25);
@@ -247,6 +248,23 @@ TEST_F(ReportCommandTest, JsonHasExactlyTheKeysInOrder) {
         EXPECT_EQ(keysOf(f), (Keys{"surface", "x", "y", "radius_from_vertex"}));
         EXPECT_EQ(f["surface"], i + 1);
         EXPECT_LE(f["x"][0].get<double>(), f["x"][1].get<double>());
+    }
+
+    // The layout: surface 1 at the origin, each vertex its separation along the axis after the one before.
+    EXPECT_EQ(keysOf(json["layout"]), (Keys{"vertices", "axes"}));
+    const Json& vertices = json["layout"]["vertices"];
+    const Json& axes = json["layout"]["axes"];
+    ASSERT_EQ(vertices.size(), 4u);
+    ASSERT_EQ(axes.size(), 4u);
+    EXPECT_EQ(vertices[0], Json::array({0.0, 0.0}));
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(std::hypot(axes[i][0].get<double>(), axes[i][1].get<double>()), 1, 1e-12);
+        if (i == 3) continue;
+        const double separation = d.surfaces[i].separation;
+        for (size_t k = 0; k < 2; ++k)
+            EXPECT_NEAR(vertices[i + 1][k].get<double>() - vertices[i][k].get<double>(),
+                        separation * axes[i][k].get<double>(), 1e-9)
+                << "surface " << i + 2;
     }
 
     // Without a field angle: the centre spot only, and no field keys.
@@ -310,6 +328,8 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
         {"--spots=s.png --display=vga cass.qd", "unknown display 'vga'"},
         {"--spots=s.png --display=none cass.qd", "no graphics mode"},
         {"--spots=nowhere/s.png cass.qd", "cannot write nowhere/s.png"},
+        {"cass.qd --layout", "--layout needs a value"},
+        {"--layout=nowhere/l.svg cass.qd", "cannot write nowhere/l.svg"},
     };
     for (const Case& c : cases) {
         const CommandRun run = report(c.args);
@@ -361,6 +381,31 @@ TEST_F(ReportCommandTest, SpotPictureIsThePlotCommandsPixels) {
         }
         EXPECT_GT(lit, 1000) << "the frame and five spots";
     }
+}
+
+// Runs the SVG checker (tests/svg/check_layout_svg.py) on a written drawing.
+int checkLayoutSvg(const std::string& path, int mirrors, int rays, int fields) {
+    const std::string command = std::string("python3 ") + QUANDOMETRIX_SVG_CHECK + " '" + path + "' " +
+                                std::to_string(mirrors) + " " + std::to_string(rays) + " " + std::to_string(fields);
+    return std::system(command.c_str());
+}
+
+TEST_F(ReportCommandTest, LayoutDrawingParsesWithOnePathPerMirrorAndOnePolylinePerRay) {
+    const NamedDesign& d = DESIGNS[2];
+    writeDesign(d.name, d.surfaces, d.aperture, d.field);
+    const CommandRun run = report("--layout=layout.svg tilted3.qd");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(checkLayoutSvg(dir.path() + "/layout.svg", 3, 9, 3), 0);
+
+    // A design whose field rays miss the secondary: the drawing holds what they reached.
+    const NamedDesign& missing = DESIGNS[4];
+    writeDesign(missing.name, missing.surfaces, missing.aperture, missing.field);
+    const CommandRun failed = report("--layout=failed.svg missing.qd");
+    EXPECT_EQ(failed.status, 4);
+    EXPECT_EQ(failed.err, "quandometrix report: the layout's rays stop where a ray misses a surface\n");
+    EXPECT_EQ(checkLayoutSvg(dir.path() + "/failed.svg", 2, 9, 3), 0);
+    EXPECT_NE(fileContents(dir.path() + "/failed.svg").find("class=\"failure\""), std::string::npos);
 }
 
 }  // namespace
