@@ -14,15 +14,15 @@ void forEachPolyline(const std::vector<FoldPolyline>& sections, const LayoutGeom
 
 bool finite(FoldPoint p) { return std::isfinite(p.x) && std::isfinite(p.z); }
 
-// Sets the pixels of the line from a to b, both ends included.
-void appendLine(PixelPosition a, PixelPosition b, std::vector<PixelPosition>& out) {
+// The pixels of the line from a to b, both ends included.
+void drawLine(PixelPosition a, PixelPosition b, const std::function<void(PixelPosition)>& setPixel) {
     const int64_t dx = std::llabs(b.column - a.column);
     const int64_t dy = -std::llabs(b.row - a.row);
     const int64_t stepX = a.column < b.column ? 1 : -1;
     const int64_t stepY = a.row < b.row ? 1 : -1;
     int64_t error = dx + dy;
     for (;;) {
-        out.push_back(a);
+        setPixel(a);
         if (a.column == b.column && a.row == b.row) return;
         const int64_t twice = 2 * error;
         if (twice >= dy) {
@@ -63,8 +63,8 @@ double pixelAspect(const DisplayProfile& profile) {
     return static_cast<double>(profile.plotScaleY) / static_cast<double>(profile.plotScaleX);
 }
 
-std::vector<PixelPosition> layoutPixels(const std::vector<FoldPolyline>& sections, const LayoutGeometry& layout,
-                                        double aspect, PixelBox box) {
+void drawLayoutPixels(const std::vector<FoldPolyline>& sections, const LayoutGeometry& layout, double aspect,
+                      PixelBox box, const std::function<void(PixelPosition)>& setPixel) {
     const FoldBounds bounds = layoutBounds(sections, layout);
     // One pixel to spare on each side for the floor of the offsets.
     const double width = box.right - box.left - 2;
@@ -85,19 +85,17 @@ std::vector<PixelPosition> layoutPixels(const std::vector<FoldPolyline>& section
     auto inBox = [&](PixelPosition p) {
         return p.column >= box.left && p.column <= box.right && p.row >= box.top && p.row <= box.bottom;
     };
-    std::vector<PixelPosition> pixels;
     forEachPolyline(sections, layout, [&](const FoldPolyline& line) {
         for (size_t j = 0; j < line.size(); ++j) {
             if (!finite(line[j])) continue;
             const PixelPosition here = toPixel(line[j]);
             if (!inBox(here)) continue;
             if (j == 0 || !finite(line[j - 1])) {
-                pixels.push_back(here);
+                setPixel(here);
                 continue;
             }
             const PixelPosition before = toPixel(line[j - 1]);
-            if (inBox(before)) appendLine(before, here, pixels);
+            if (inBox(before)) drawLine(before, here, setPixel);
         }
     });
-    return pixels;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The layout as a drawing: the polylines of the surface sections and the rays
 // in the fold plane, their bounds, and their pixels fitted into a screen box.
+#include <functional>
 #include <vector>
 
 #include "analysis/layout_geometry.h"
@@ -29,8 +30,9 @@ struct PixelBox {
 // say how tall a pixel is against its width.
 double pixelAspect(const DisplayProfile& profile);
 
-// The pixels of the sections and of the rays as straight lines between their
-// points, with z to the right and x up, one length scale for both (corrected
-// by the pixel aspect), fitted and centred in the box.
-std::vector<PixelPosition> layoutPixels(const std::vector<FoldPolyline>& sections, const LayoutGeometry& layout,
-                                        double aspect, PixelBox box);
+// Hands every pixel of the sections and of the rays, drawn as straight lines
+// between their points, to setPixel: z to the right and x up, one length
+// scale for both (corrected by the pixel aspect), fitted and centred in the
+// box. Allocates nothing.
+void drawLayoutPixels(const std::vector<FoldPolyline>& sections, const LayoutGeometry& layout, double aspect,
+                      PixelBox box, const std::function<void(PixelPosition)>& setPixel);

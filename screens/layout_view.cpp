@@ -20,8 +20,9 @@ MenuReturn runLayoutCommand(ProgramState& state) {
     const LayoutGeometry layout = computeLayoutGeometry(state.design);
     drawPlotFrame(state);
     const auto sections = layoutSections(state.design, layout);
-    for (const PixelPosition& p : layoutPixels(sections, layout, pixelAspect(state.profile), insideOfFrame(state.display)))
-        state.display.setPixel(p.column, p.row);
+    PcDisplay& display = state.display;
+    drawLayoutPixels(sections, layout, pixelAspect(state.profile), insideOfFrame(display),
+                     [&display](PixelPosition p) { display.setPixel(p.column, p.row); });
     // As a plot does: what was reached stays drawn until the failure report replaces it.
     if (layout.failure) throw TraceFailure{*layout.failure};
     return MenuReturn::Graphics;
