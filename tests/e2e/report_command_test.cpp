@@ -17,6 +17,7 @@
 #include "analysis/residual_table.h"
 #include "design/design_file.h"
 #include "tests/support/design_builder.h"
+#include "tests/support/layout_svg_check.h"
 #include "tests/support/png_bitmap.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/scripted_session.h"
@@ -381,13 +382,6 @@ TEST_F(ReportCommandTest, SpotPictureIsThePlotCommandsPixels) {
         }
         EXPECT_GT(lit, 1000) << "the frame and five spots";
     }
-}
-
-// Runs the SVG checker (tests/svg/check_layout_svg.py) on a written drawing.
-int checkLayoutSvg(const std::string& path, int mirrors, int rays, int fields) {
-    const std::string command = std::string("python3 ") + QUANDOMETRIX_SVG_CHECK + " '" + path + "' " +
-                                std::to_string(mirrors) + " " + std::to_string(rays) + " " + std::to_string(fields);
-    return std::system(command.c_str());
 }
 
 TEST_F(ReportCommandTest, LayoutDrawingParsesWithOnePathPerMirrorAndOnePolylinePerRay) {

@@ -1,25 +1,23 @@
 // The layout drawing as SVG, checked by an XML parser (tests/svg/check_layout_svg.py).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "analysis/layout_geometry.h"
 #include "plot/layout_svg.h"
 #include "tests/support/design_builder.h"
+#include "tests/support/layout_svg_check.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
 
-// Runs the checker on the drawing; its message goes to the test's output.
+// Writes the drawing to a file and runs the checker on it.
 int checkSvg(const std::string& svg, int mirrors, int rays, int fields) {
     TemporaryDirectory dir("layout-svg");
     const std::string file = dir.prefix() + "layout.svg";
     std::ofstream(file) << svg;
-    const std::string command = std::string("python3 ") + QUANDOMETRIX_SVG_CHECK + " " + file + " " +
-                                std::to_string(mirrors) + " " + std::to_string(rays) + " " + std::to_string(fields);
-    return std::system(command.c_str());
+    return checkLayoutSvg(file, mirrors, rays, fields);
 }
 
 TEST(LayoutSvg, OnePathPerMirrorAndOnePolylinePerRayInTheColourOfItsField) {
