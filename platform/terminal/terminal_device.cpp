@@ -224,6 +224,31 @@ void removeHandlers() {
     std::set_terminate(context.previousTerminate);
 }
 
+void drainWakePipe() {
+    char drain[64];
+    while (::read(context.wakeRead, drain, sizeof drain) > 0) {
+    }
+}
+
+// Sent on in the background, the program leaves the terminal alone: it neither
+// reads it (that would stop the process) nor draws. A shell's fg on a job that
+// is running sends no SIGCONT, so the foreground is looked for every so often,
+// and when the program has it the terminal is taken again as after a resume.
+void waitInTheBackground(int timeoutMs) {
+    {
+        const SignalsBlocked blocked;
+        takeTerminalAgain();
+        if (!context.givenBack) {
+            context.resumed = 1;
+            return;
+        }
+    }
+    constexpr int FOREGROUND_CHECK_MS = 100;
+    pollfd wakeOnly = {context.wakeRead, POLLIN, 0};
+    if (poll(&wakeOnly, 1, timeoutMs < 0 ? FOREGROUND_CHECK_MS : std::min(timeoutMs, FOREGROUND_CHECK_MS)) > 0)
+        drainWakePipe();
+}
+
 }  // namespace
 
 TerminalDevice::TerminalDevice(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
@@ -316,14 +341,14 @@ void TerminalDevice::write(std::string_view bytes) const {
 
 std::string TerminalDevice::read(int timeoutMs) const {
     std::string bytes;
+    if (context.givenBack) {
+        waitInTheBackground(timeoutMs);
+        return bytes;
+    }
     pollfd fds[2] = {{inputFd_, POLLIN, 0}, {context.wakeRead, POLLIN, 0}};
     const int ready = poll(fds, 2, timeoutMs);
     if (ready <= 0) return bytes;
-    if (fds[1].revents & POLLIN) {
-        char drain[64];
-        while (::read(context.wakeRead, drain, sizeof drain) > 0) {
-        }
-    }
+    if (fds[1].revents & POLLIN) drainWakePipe();
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         if (context.endingSignal == 0) context.endingSignal = SIGHUP;
         return bytes;

@@ -20,7 +20,8 @@ struct TerminalSize {
 // before a fatal signal (SIGSEGV, SIGABRT and the like) takes its default
 // course, and in std::terminate before its report. SIGTSTP (Ctrl+Z) gives it
 // back and stops the process; SIGCONT takes it again (raw mode and the
-// set-up), and takeResume() tells the program to redraw. One device at a
+// set-up), or, sent on in the background, the first read once the process has
+// the foreground, and takeResume() tells the program to redraw. One device at a
 // time per process, since signal handlers are process-wide.
 class TerminalDevice {
 public:
@@ -46,7 +47,7 @@ public:
     TerminalSize size() const;
     // True once after each SIGWINCH.
     bool takeResize();
-    // True once after each SIGCONT: the terminal was cleared and shows nothing of the program.
+    // True once after the terminal is taken again: it shows nothing of the program.
     bool takeResume();
     // The terminal is in the program's hands: raw and set up, not given back.
     bool holdsTerminal() const;
