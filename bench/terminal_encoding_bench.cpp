@@ -74,7 +74,7 @@ auto imageEncoder(GraphicsProtocol protocol, const benchmark::State& bench) {
     return [=] { return ImageEncoder{FrameWriter{}, ImageScreen(protocol, cellWidth, cellHeight)}; };
 }
 size_t sendImage(ImageEncoder& encoder, const PcDisplay& screen) {
-    return encoder.writer.update(imageScreenFrame(screen, 80, 25)).size() + encoder.images.update(screen).size();
+    return imageScreenUpdate(encoder.writer, encoder.images, screen, 80, 25).size();
 }
 FrameWriter textEncoder() { return FrameWriter{}; }
 size_t sendMosaic(FrameWriter& writer, const PcDisplay& screen) {

@@ -21,6 +21,9 @@ constexpr uint8_t BOTTOM_RIGHT = 217;         // ┘
 constexpr uint8_t TOP_LEFT = 218;             // ┌
 }  // namespace cp437
 
+// The characters that show nothing: NUL, the space and the no-break space (255).
+constexpr bool isBlankCp437(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
+
 // The Unicode code point of a code page 437 character.
 char32_t cp437ToUnicode(uint8_t ch);
 // Appends the UTF-8 form of a code point.

@@ -11,8 +11,6 @@ namespace {
 
 constexpr int MOSAIC_TEXT_ROWS = PcDisplay::ROWS - 1;
 
-bool blankCharacter(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
-
 // The lines that leave a box-drawing character to the right and downwards,
 // which continue it over the further terminal cells of its text cell when the
 // terminal is larger than 80x25.
@@ -54,7 +52,7 @@ Bitmap plotPixels(const PcDisplay& display) {
         for (int x = 0; x < bitmap.width; ++x) {
             if (!display.pixel(x, y)) continue;
             const uint8_t c = display.cell(y / ch + 1, x / cw + 1).ch;
-            if (!blankCharacter(c) && glyphPixel(c, x % cw, y % ch, ch)) continue;
+            if (!isBlankCp437(c) && glyphPixel(c, x % cw, y % ch, ch)) continue;
             bitmap.set(x, y);
         }
     }
@@ -91,7 +89,7 @@ CellFrame mosaicFrame(const PcDisplay& display, int columns, int rows, MosaicDot
         const int bottom = std::max(top, r * mosaicRows / MOSAIC_TEXT_ROWS);
         for (int c = 1; c <= PcDisplay::COLUMNS; ++c) {
             const uint8_t ch = display.cell(r, c).ch;
-            if (blankCharacter(ch)) continue;
+            if (isBlankCp437(ch)) continue;
             const int left = (c - 1) * columns / PcDisplay::COLUMNS + 1;
             const int right = std::max(left, c * columns / PcDisplay::COLUMNS);
             frame.at(top, left).ch = cp437ToUnicode(ch);

@@ -2,6 +2,7 @@
 
 #include "platform/terminal/kitty_encoder.h"
 #include "platform/terminal/sixel_encoder.h"
+#include "platform/terminal/text_screen.h"
 
 namespace {
 
@@ -33,4 +34,15 @@ std::string ImageScreen::erase() {
     if (!wasShowing) return {};
     // A sixel image goes with the text it covers when the screen is cleared.
     return protocol_ == GraphicsProtocol::Kitty ? kittyDeleteAll() : "\x1b[2J";
+}
+
+std::string imageScreenUpdate(FrameWriter& writer, ImageScreen& images, const PcDisplay& display, int columns, int rows) {
+    const CellFrame frame = imageScreenFrame(display, columns, rows);
+    std::string out = writer.update(frame);
+    if (const std::string image = images.update(display); !image.empty()) {
+        out += image;
+        writer.forgetCursor();
+        out += writer.update(frame);
+    }
+    return out;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/pc_display.h"
 #include "platform/terminal/bitmap_scaling.h"
+#include "platform/terminal/frame_writer.h"
 #include "platform/terminal/terminal_backend.h"
 
 // The graphics screen shown as an image in sixel or kitty form: text rows 1
@@ -35,3 +36,9 @@ private:
     int cellHeight_;
     std::optional<Bitmap> shown_;
 };
+
+// The bytes of one frame of a graphics screen shown as an image in a terminal
+// of columns x rows cells: the cells first (a blank written over an image
+// erases it in some terminals), then the image when it changed, then the
+// cursor hidden again, since placing an image moves it and may show it.
+std::string imageScreenUpdate(FrameWriter& writer, ImageScreen& images, const PcDisplay& display, int columns, int rows);

@@ -130,14 +130,7 @@ void TerminalBackend::State::present() {
     } else if (!display.inGraphicsMode()) {
         out += writer.update(textScreenFrame(display, size.columns, size.rows));
     } else if (asImage) {
-        // The cells first: a blank written over an image erases it in some terminals.
-        const CellFrame frame = imageScreenFrame(display, size.columns, size.rows);
-        out += writer.update(frame);
-        if (const std::string image = images->update(display); !image.empty()) {
-            out += image;
-            writer.forgetCursor();
-            out += writer.update(frame);  // the cursor hidden again
-        }
+        out += imageScreenUpdate(writer, *images, display, size.columns, size.rows);
     } else {
         out += writer.update(mosaicFrame(display, size.columns, size.rows, mosaicDots));
     }

@@ -68,8 +68,6 @@ const TerminalKind TERMINALS[] = {
 
 void PrintTo(const TerminalKind& kind, std::ostream* out) { *out << kind.name; }
 
-bool installed(const std::string& program) { return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0; }
-
 // Starts argv in a session of its own with the extra environment; returns its pid.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int stdoutFd = -1) {
     const pid_t pid = fork();
@@ -131,8 +129,6 @@ std::vector<std::string> frameRows(const CellFrame& frame) {
     return rows;
 }
 
-bool blankCell(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
-
 // What one screenshot shows, measured against a snapshot.
 struct Comparison {
     int missing = 0;  // lit pixels of rows 1..24 that do not show
@@ -151,7 +147,7 @@ protected:
     void SetUp() override {
         const TerminalKind& kind = GetParam();
         for (const char* tool : {"Xvfb", "xdotool", "import", "xclip", kind.command[0].c_str()})
-            if (!installed(tool)) GTEST_SKIP() << tool << " is not installed";
+            if (!programInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
         startServer();
         if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
         std::vector<std::string> argv = kind.command;
@@ -263,7 +259,7 @@ protected:
             for (int y = 0; y < cellHeight_; ++y)
                 for (int px = 0; px < cellWidth_; ++px)
                     lit = lit || faint.lit(bestX + (column - 1) * cellWidth_ + px, bestY + imageRows + y);
-            if (lit == blankCell(snapshot.cell(ROWS, column).ch)) ++best.wrongCells;
+            if (lit == isBlankCp437(snapshot.cell(ROWS, column).ch)) ++best.wrongCells;
         }
         return best;
     }

@@ -25,6 +25,7 @@
 #include "platform/terminal/bitmap_scaling.h"
 #include "tests/support/png_bitmap.h"
 #include "tests/support/scripted_session.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 
@@ -159,10 +160,8 @@ int differingPixels(const Bitmap& a, const Bitmap& b) {
     return differ;
 }
 
-bool sixel2pngAvailable() { return std::system("command -v sixel2png >/dev/null 2>&1") == 0; }
-
 TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
-    if (!sixel2pngAvailable()) GTEST_SKIP() << "sixel2png (libsixel-bin) is not installed";
+    if (!programInstalled("sixel2png")) GTEST_SKIP() << "sixel2png (libsixel-bin) is not installed";
     PtyTerminal terminal("auto", "\x1b[?62;4;22c");  // DA1 of a VT340-like xterm: sixel
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));

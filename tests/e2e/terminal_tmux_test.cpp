@@ -23,15 +23,13 @@ std::string quoted(const std::string& text) {
     return q + "'";
 }
 
-bool tmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
 // One tmux server of its own per test, with the program started under a
 // shell that records the terminal settings before and after it and its exit
 // status, then stays so the pane can be inspected.
 class TmuxSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        if (!programInstalled("tmux")) GTEST_SKIP() << "tmux is not installed";
         static int counter = 0;
         socket_ = "qmx-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
         dir_ = fs::temp_directory_path() / socket_;

@@ -249,12 +249,12 @@ TEST(TerminalGraphics, BarHighlightMoveSendsTextNotAnImage) {
         PcDisplay d = plotScreen();
         ImageScreen images(protocol, 6, 13);
         FrameWriter writer;
-        const std::string whole = writer.update(imageScreenFrame(d, 80, 25)) + images.update(d);
+        const std::string whole = imageScreenUpdate(writer, images, d, 80, 25);
         EXPECT_EQ(images.update(d), "");
         d.locate(25, 1);
         d.print("    Load \x1aNew\x1b");
         EXPECT_EQ(images.update(d), "");
-        const std::string bar = writer.update(imageScreenFrame(d, 80, 25));
+        const std::string bar = imageScreenUpdate(writer, images, d, 80, 25);
         EXPECT_NE(bar.find("Load"), std::string::npos);
         EXPECT_NE(bar.find("\u2192New\u2190"), std::string::npos);
         EXPECT_LT(bar.size(), 100u) << "bar redraw " << bar.size() << " bytes, whole " << whole.size();
@@ -277,7 +277,7 @@ TEST(TerminalGraphics, ChangedPictureIsSentWholeFromTheTopLeft) {
     for (GraphicsProtocol protocol : {GraphicsProtocol::Sixel, GraphicsProtocol::Kitty}) {
         PcDisplay d = plotScreen();
         ImageScreen images(protocol, 6, 13);
-        const std::string first = images.update(d);
+        EXPECT_FALSE(images.update(d).empty());
         EXPECT_EQ(images.picture(d).height, 24 * 13);
         for (int y = 100; y < 110; ++y) d.setPixel(100, y);
         const std::string next = images.update(d);
