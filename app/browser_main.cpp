@@ -111,8 +111,9 @@ int main(int argc, char** argv) {
         if (!arg.starts_with(option)) continue;
         const auto named = displayAdapterNamed(arg.substr(option.size()));
         if (!named) {
-            const std::string message = "Unknown display '" + std::string(arg.substr(option.size())) + "' (" +
-                                        std::string(DISPLAY_ADAPTER_NAMES) + ").";
+            // The page ends with a sentence.
+            std::string message = unknownDisplayError(arg.substr(option.size())) + ".";
+            message[0] = 'U';
             reportEnd(message.c_str());
             return 2;
         }

@@ -79,9 +79,12 @@ bool makeSnapshotDirectory(const std::string& path) {
 
 int runScripted(const LaunchOptions& options) {
     const FileText text = readFileUpTo(options.keysFile, MAX_KEY_SCRIPT_BYTES, FileKind::Any);
-    if (text.error != 0 || text.truncated) {
-        std::fprintf(stderr, text.truncated ? "quandometrix: key script %s is larger than 1 MiB\n" : "quandometrix: cannot read key script %s\n",
-                     options.keysFile.c_str());
+    if (text.truncated) {
+        std::fprintf(stderr, "quandometrix: key script %s is larger than %zu MiB\n", options.keysFile.c_str(), MAX_KEY_SCRIPT_BYTES >> 20);
+        return EXIT_USAGE;
+    }
+    if (text.error != 0) {
+        std::fprintf(stderr, "quandometrix: cannot read key script %s\n", options.keysFile.c_str());
         return EXIT_USAGE;
     }
     std::vector<ScriptEvent> script;
@@ -152,7 +155,7 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
         } else if (name == "--display" && hasValue) {
             const auto adapter = displayAdapterNamed(value);
             if (!adapter) {
-                error = "unknown display '" + value + "' (" + std::string(DISPLAY_ADAPTER_NAMES) + ")";
+                error = unknownDisplayError(value);
                 return std::nullopt;
             }
             options.adapter = *adapter;

@@ -1,7 +1,6 @@
 #include "app/report_command.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -60,7 +59,7 @@ const ReportOption REPORT_OPTIONS[] = {
     {"--display",
      [](ReportOptions& options, const std::string& value, std::string& error) {
          options.adapter = displayAdapterNamed(value);
-         if (!options.adapter) error = "unknown display '" + value + "' (" + std::string(DISPLAY_ADAPTER_NAMES) + ")";
+         if (!options.adapter) error = unknownDisplayError(value);
          return options.adapter.has_value();
      }},
 };
@@ -110,16 +109,9 @@ std::optional<ReportOptions> parseReportOptions(const std::vector<std::string>& 
     return options;
 }
 
-bool endsWithExtension(std::string_view path) {
-    if (path.size() < DESIGN_EXTENSION.size()) return false;
-    const std::string_view tail = path.substr(path.size() - DESIGN_EXTENSION.size());
-    return std::equal(tail.begin(), tail.end(), DESIGN_EXTENSION.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 // Reads the file as Load reads a design, into the design of a fresh program.
 std::optional<OpticalDesign> readDesign(const std::string& path, std::string& error) {
-    const std::string stem = endsWithExtension(path) ? path.substr(0, path.size() - DESIGN_EXTENSION.size()) : path;
+    const std::string stem = hasExtension(path, DESIGN_EXTENSION) ? path.substr(0, path.size() - DESIGN_EXTENSION.size()) : path;
     DesignFileRead file = readDesignFile(stem, OpticalDesign{});
     if (file.error == FILE_NOT_FOUND) {
         error = "cannot read " + path + ": no such file";

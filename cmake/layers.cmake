@@ -2,6 +2,7 @@
 #
 #   platform -> design -> trace -> analysis -> plot -> screens -> app -> launcher
 #   platform -> scripted, terminal (the back ends; only the launcher and the tests link them)
+#   platform -> browser (the browser back end; only the browser build and the tests link it)
 #
 # No source sees the repository root. Each layer's headers are reached only
 # through a directory of links made for that layer in the build tree, and a

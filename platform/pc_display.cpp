@@ -44,6 +44,10 @@ std::optional<DisplayAdapter> displayAdapterNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::string unknownDisplayError(std::string_view name) {
+    return "unknown display '" + std::string(name) + "' (ega, ega-mono, hercules, cga or none)";
+}
+
 PcDisplay::PcDisplay(DisplayAdapter adapter) : adapter_(adapter) {}
 
 bool PcDisplay::setMode(int mode) {

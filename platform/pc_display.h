@@ -20,7 +20,8 @@ bool adapterAcceptsMode(DisplayAdapter adapter, int mode);
 
 // The adapter called "ega", "ega-mono", "hercules", "cga" or "none"; nothing for any other name.
 std::optional<DisplayAdapter> displayAdapterNamed(std::string_view name);
-constexpr std::string_view DISPLAY_ADAPTER_NAMES = "ega, ega-mono, hercules, cga or none";
+// The error for any other name: "unknown display 'NAME' (ega, ega-mono, hercules, cga or none)".
+std::string unknownDisplayError(std::string_view name);
 
 // The in-memory PC display that every screen writes to: the 80x25 text mode
 // and the one-bit graphics modes 10, 9 (640x350), 3 (720x348) and 2 (640x200),

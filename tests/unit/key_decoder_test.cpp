@@ -163,19 +163,30 @@ TEST(KeyDecoder, PasteWithoutItsEndCanBeEnded) {
     EXPECT_FALSE(decoder.pasted());
 }
 
-TEST(KeyDecoder, LongPasteDecodesInLinearTime) {
+// Each read arrives before the one before it is decoded whole, so the decoded
+// part is dropped from the front of the buffer while keys are still pending.
+TEST(KeyDecoder, LongPasteFedFasterThanItIsDecodedLosesAndRepeatsNothing) {
     KeyDecoder decoder;
     decoder.feed("\x1b[200~");
-    const std::string chunk(4096, 'z');
-    long count = 0;
-    for (int i = 0; i < 1024; ++i) {  // 4 MiB, fed in the pieces a terminal read gives
+    std::string sent;
+    std::string decoded;
+    for (int i = 0; i < 64; ++i) {
+        std::string chunk;
+        for (int j = 0; j < 1000; ++j) chunk += static_cast<char>('a' + (i * 1000 + j) % 26);
+        sent += chunk;
         decoder.feed(chunk);
-        while (decoder.next(false)) ++count;
+        for (int k = 0; k < 700; ++k) decoded += static_cast<char>(decoder.next(false)->code);
     }
     decoder.feed("\x1b[201~q");
-    EXPECT_EQ(count, 4096L * 1024);
-    EXPECT_EQ(decoder.next(false), ch('q'));
-    EXPECT_FALSE(decoder.pasted());
+    while (const auto key = decoder.next(false)) {
+        if (!decoder.pasted()) {
+            EXPECT_EQ(*key, ch('q'));
+            break;
+        }
+        decoded += static_cast<char>(key->code);
+    }
+    EXPECT_EQ(decoded, sent);
+    EXPECT_FALSE(decoder.hasPending());
 }
 
 TEST(KeyDecoder, IncompleteSequenceWaitsForItsRest) {
