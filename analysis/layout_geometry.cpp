@@ -21,6 +21,16 @@ constexpr int SECTION_STEPS = 64;
 
 FoldPoint scaled(FoldPoint p, double factor) { return {p.x * factor, p.z * factor}; }
 
+// The vector of local components (x, z), and the point at local (x, z).
+FoldPoint directionInFrame(const FoldFrame& frame, double x, double z) {
+    return {x * frame.xAxis.x + z * frame.zAxis.x, x * frame.xAxis.z + z * frame.zAxis.z};
+}
+
+FoldPoint pointInFrame(const FoldFrame& frame, double x, double z) {
+    const FoldPoint offset = directionInFrame(frame, x, z);
+    return {frame.origin.x + offset.x, frame.origin.z + offset.z};
+}
+
 // Turns a frame by a surface's tilt, with the rotation the trace turns its rays by.
 void turnFrame(FoldFrame& frame, const Surface& surface) {
     rotateByTilt(surface.tiltCos, surface.tiltSin, frame.xAxis.x, frame.zAxis.x);
@@ -84,17 +94,8 @@ SectionSpan spanOf(const UsedRange& used, double minWidth) {
     return {minX, maxX};
 }
 
-}  // namespace
-
-FoldPoint directionInFrame(const FoldFrame& frame, double x, double z) {
-    return {x * frame.xAxis.x + z * frame.zAxis.x, x * frame.xAxis.z + z * frame.zAxis.z};
-}
-
-FoldPoint pointInFrame(const FoldFrame& frame, double x, double z) {
-    const FoldPoint offset = directionInFrame(frame, x, z);
-    return {frame.origin.x + offset.x, frame.origin.z + offset.z};
-}
-
+// Local frames and axis directions of every surface, from the design alone,
+// turned at each surface as the trace turns its rays.
 void followSurfaceFrames(const OpticalDesign& design, std::vector<FoldFrame>& frames, std::vector<FoldPoint>& axes) {
     frames.clear();
     axes.clear();
@@ -114,6 +115,8 @@ void followSurfaceFrames(const OpticalDesign& design, std::vector<FoldFrame>& fr
         axes.push_back(scaled(exit.zAxis, travelSign(design, i)));
     }
 }
+
+}  // namespace
 
 LayoutGeometry computeLayoutGeometry(const OpticalDesign& design) {
     LayoutGeometry layout;

@@ -3,6 +3,7 @@
 // lies, where the axis goes after it, and where the rays of a small bundle
 // meet each surface. All tilts turn about y, so the system lies in the x-z
 // plane; surface 1's vertex is the origin and the light comes in along +z.
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct FoldPoint {
     double z = 0;
 };
 
+// Both coordinates finite; a degenerate design can give points that are not.
+inline bool isFinite(FoldPoint p) { return std::isfinite(p.x) && std::isfinite(p.z); }
+
 // A surface's local frame in the fold plane: its vertex and the directions of
 // its x and z axes.
 struct FoldFrame {
@@ -23,10 +27,6 @@ struct FoldFrame {
     FoldPoint xAxis;
     FoldPoint zAxis;
 };
-
-// The vector of local components (x, z), and the point at local (x, z).
-FoldPoint directionInFrame(const FoldFrame& frame, double x, double z);
-FoldPoint pointInFrame(const FoldFrame& frame, double x, double z);
 
 // One ray of the bundle: its field point, where it starts in the pupil and the
 // points it reaches, from the start of its entrance stub to the last surface
@@ -57,10 +57,6 @@ struct LayoutGeometry {
     // The first failure: the launch plane, or the first ray that failed.
     std::optional<TraceFailureKind> failure;
 };
-
-// Local frames and axis directions of every surface, from the design alone,
-// turned at each surface as the trace turns its rays.
-void followSurfaceFrames(const OpticalDesign& design, std::vector<FoldFrame>& frames, std::vector<FoldPoint>& axes);
 
 // The whole layout: the frames, the ray bundle traced with the trace's own
 // loop, and the section spans. The design is read only.

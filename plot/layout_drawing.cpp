@@ -12,8 +12,6 @@ void forEachPolyline(const std::vector<FoldPolyline>& sections, const LayoutGeom
     for (const LayoutRay& ray : layout.rays) visit(ray.points);
 }
 
-bool finite(FoldPoint p) { return std::isfinite(p.x) && std::isfinite(p.z); }
-
 // The pixels of the line from a to b, both ends included.
 void drawLine(PixelPosition a, PixelPosition b, const std::function<void(PixelPosition)>& setPixel) {
     const int64_t dx = std::llabs(b.column - a.column);
@@ -48,7 +46,7 @@ FoldBounds layoutBounds(const std::vector<FoldPolyline>& sections, const LayoutG
     FoldBounds bounds{INFINITY, -INFINITY, INFINITY, -INFINITY};
     forEachPolyline(sections, layout, [&](const FoldPolyline& line) {
         for (const FoldPoint& p : line) {
-            if (!finite(p)) continue;
+            if (!isFinite(p)) continue;
             bounds.minX = std::min(bounds.minX, p.x);
             bounds.maxX = std::max(bounds.maxX, p.x);
             bounds.minZ = std::min(bounds.minZ, p.z);
@@ -57,6 +55,12 @@ FoldBounds layoutBounds(const std::vector<FoldPolyline>& sections, const LayoutG
     });
     if (bounds.minX > bounds.maxX) bounds = {0, 0, 0, 0};
     return bounds;
+}
+
+double fitScale(const FoldBounds& bounds, double width, double height, double aspect) {
+    const double extentZ = bounds.maxZ - bounds.minZ;
+    const double extentX = (bounds.maxX - bounds.minX) * aspect;
+    return std::min(extentZ > 0 ? width / extentZ : INFINITY, extentX > 0 ? height / extentX : INFINITY);
 }
 
 double pixelAspect(const DisplayProfile& profile) {
@@ -69,10 +73,8 @@ void drawLayoutPixels(const std::vector<FoldPolyline>& sections, const LayoutGeo
     // One pixel to spare on each side for the floor of the offsets.
     const double width = box.right - box.left - 2;
     const double height = box.bottom - box.top - 2;
-    const double extentZ = bounds.maxZ - bounds.minZ;
-    const double extentX = (bounds.maxX - bounds.minX) * aspect;
     // Horizontal pixels per length unit; a drawing of one point sits in the middle.
-    double scale = std::min(extentZ > 0 ? width / extentZ : INFINITY, extentX > 0 ? height / extentX : INFINITY);
+    double scale = fitScale(bounds, width, height, aspect);
     if (!std::isfinite(scale)) scale = 0;
     const double middleZ = (bounds.minZ + bounds.maxZ) / 2;
     const double middleX = (bounds.minX + bounds.maxX) / 2;
@@ -87,10 +89,10 @@ void drawLayoutPixels(const std::vector<FoldPolyline>& sections, const LayoutGeo
     };
     forEachPolyline(sections, layout, [&](const FoldPolyline& line) {
         for (size_t j = 0; j < line.size(); ++j) {
-            if (!finite(line[j])) continue;
+            if (!isFinite(line[j])) continue;
             const PixelPosition here = toPixel(line[j]);
             if (!inBox(here)) continue;
-            if (j == 0 || !finite(line[j - 1])) {
+            if (j == 0 || !isFinite(line[j - 1])) {
                 setPixel(here);
                 continue;
             }

@@ -21,6 +21,10 @@ struct FoldBounds {
 };
 FoldBounds layoutBounds(const std::vector<FoldPolyline>& sections, const LayoutGeometry& layout);
 
+// The largest scale (drawing units per length unit along z, aspect times that
+// along x) at which the bounds fit width x height; infinite for bounds of one point.
+double fitScale(const FoldBounds& bounds, double width, double height, double aspect);
+
 // A rectangle of pixels, corners included.
 struct PixelBox {
     int left, top, right, bottom;

@@ -69,13 +69,12 @@ std::string layoutSvg(const OpticalDesign& design, const LayoutGeometry& layout)
     const FoldBounds bounds = layoutBounds(sections, layout);
     const double extentZ = bounds.maxZ - bounds.minZ;
     const double extentX = bounds.maxX - bounds.minX;
-    double scale = std::min(extentZ > 0 ? DRAWING_WIDTH / extentZ : INFINITY, extentX > 0 ? DRAWING_HEIGHT / extentX : INFINITY);
+    double scale = fitScale(bounds, DRAWING_WIDTH, DRAWING_HEIGHT, 1);
     if (!std::isfinite(scale)) scale = 1;
     const double width = std::ceil(extentZ * scale + 2 * MARGIN);
     const double height = std::ceil(extentX * scale + 2 * MARGIN + FOOTER);
     auto svgX = [&](FoldPoint p) { return number(MARGIN + (p.z - bounds.minZ) * scale); };
     auto svgY = [&](FoldPoint p) { return number(MARGIN + (bounds.maxX - p.x) * scale); };
-    auto finite = [](FoldPoint p) { return std::isfinite(p.x) && std::isfinite(p.z); };
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" + number(height) +
@@ -87,8 +86,13 @@ std::string layoutSvg(const OpticalDesign& design, const LayoutGeometry& layout)
         svg += "<polyline class=\"ray\" stroke=\"" + std::string(styleOf(ray.field).colour) + "\" stroke-width=\"1\" points=\"";
         bool first = true;
         for (const FoldPoint& p : ray.points) {
-            if (!finite(p)) continue;
-            svg += (first ? "" : " ") + svgX(p) + "," + svgY(p);
+            if (!isFinite(p)) continue;
+            // Appended piece by piece: gcc 12 takes a chain that starts with a
+            // literal for an overlapping copy (-Wrestrict).
+            svg += first ? "" : " ";
+            svg += svgX(p);
+            svg += ',';
+            svg += svgY(p);
             first = false;
         }
         svg += "\"/>\n";
@@ -100,8 +104,11 @@ std::string layoutSvg(const OpticalDesign& design, const LayoutGeometry& layout)
                      : "<path class=\"mirror\" stroke=\"black\" stroke-width=\"3\" d=\"";
         bool first = true;
         for (const FoldPoint& p : sections[i]) {
-            if (!finite(p)) continue;
-            svg += (first ? "M " : " L ") + svgX(p) + " " + svgY(p);
+            if (!isFinite(p)) continue;
+            svg += first ? "M " : " L ";
+            svg += svgX(p);
+            svg += ' ';
+            svg += svgY(p);
             first = false;
         }
         svg += "\"/>\n";
@@ -111,7 +118,7 @@ std::string layoutSvg(const OpticalDesign& design, const LayoutGeometry& layout)
     // Each surface's number just beyond the upper end of its section.
     for (size_t i = 0; i < count; ++i) {
         const auto& section = sections[i];
-        if (section.empty() || !finite(section.front()) || !finite(section.back())) continue;
+        if (section.empty() || !isFinite(section.front()) || !isFinite(section.back())) continue;
         const FoldPoint end = section.front().x > section.back().x ? section.front() : section.back();
         svg += "<text class=\"surface-number\" x=\"" + svgX(end) + "\" y=\"" + number(MARGIN + (bounds.maxX - end.x) * scale - 8) +
                "\" text-anchor=\"middle\">" + std::to_string(i + 1) + "</text>\n";
