@@ -140,12 +140,12 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
         std::string value;
         if (eq != std::string::npos) {
             value = arg.substr(eq + 1);
-        } else if (takesValue) {
-            if (i + 1 == args.size()) {
-                error = name + " needs a value";
-                return std::nullopt;
-            }
+        } else if (takesValue && i + 1 < args.size()) {
             value = args[++i];
+        }
+        if (takesValue && value.empty()) {
+            error = name + " needs a value";
+            return std::nullopt;
         }
         const bool hasValue = eq != std::string::npos || takesValue;
         if (name == "--help" && !hasValue) {
@@ -165,9 +165,9 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             options.graphics = value;
-        } else if (name == "--keys" && hasValue && !value.empty()) {
+        } else if (name == "--keys" && hasValue) {
             options.keysFile = value;
-        } else if (name == "--shots" && hasValue && !value.empty()) {
+        } else if (name == "--shots" && hasValue) {
             options.shotsDirectory = value;
         } else {
             error = "unknown option '" + arg + "'";

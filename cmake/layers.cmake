@@ -4,7 +4,7 @@
 #   platform -> scripted, terminal (the back ends; only the launcher and the tests link them)
 #   platform -> browser (the browser back end; only the browser build and the tests link it)
 #
-# No source sees the repository root. Each layer's headers are reached only
+# No source of the program sees the repository root (the tests' support library does). Each layer's headers are reached only
 # through a directory of links made for that layer in the build tree, and a
 # target sees the directories of its own layer and of the layers below it, so
 # an include of a higher layer's header fails to compile ("No such file").

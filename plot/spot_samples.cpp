@@ -52,6 +52,14 @@ PlotStep tracePass(const OpticalDesign& design, SpotPass pass, const Visit& visi
     return PlotStep::Completed;
 }
 
+// Whether the system has a tilted surface, the focal plane included: its
+// field spots need a pass of their own each.
+bool anySurfaceTilted(const OpticalDesign& design) {
+    for (int i = 1; i <= design.surfaceCount; ++i)
+        if (design.surfaces[static_cast<size_t>(i)].tiltDeg != 0) return true;
+    return false;
+}
+
 }  // namespace
 
 Ray traceSpotRay(const OpticalDesign& launchReady, FieldPoint field, double px, double py) {
@@ -70,12 +78,6 @@ FieldPoint fieldPointOf(SpotPass pass) {
         case SpotPass::YField: return FieldPoint::Y;
     }
     return FieldPoint::Centre;
-}
-
-bool anySurfaceTilted(const OpticalDesign& design) {
-    for (int i = 1; i <= design.surfaceCount; ++i)
-        if (design.surfaces[static_cast<size_t>(i)].tiltDeg != 0) return true;
-    return false;
 }
 
 PlotStep traceSpotSamples(const OpticalDesign& design, const Visit& visit) {

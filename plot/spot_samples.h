@@ -35,10 +35,6 @@ struct SpotSample {
     double x, y;  // landing position on the focal plane
 };
 
-// Whether the system has a tilted surface, the focal plane included: its
-// field spots need a pass of their own each.
-bool anySurfaceTilted(const OpticalDesign& design);
-
 // Traces the spot diagram's rays in drawing order, each pass its chief ray
 // first, and hands each ray to `visit` right after its trace. A PlotAbort from
 // `visit` ends the tracing at once and is returned. The design is read only;

@@ -9,8 +9,8 @@ constexpr const char* PARALLEL_LIGHT_MESSAGE =
 
 }  // namespace
 
-// The command that failed has already undone its temporary changes on its way
-// out (Trace restores them itself; the plots change nothing in the design).
+// The command that failed changed nothing in the design: Trace and the plots
+// make their temporary changes on a copy.
 MenuReturn showTraceFailure(ProgramState& state, TraceFailureKind kind) {
     PcDisplay& display = state.display;
     // From a plot the switch clears the screen; over a table in text mode it changes nothing.

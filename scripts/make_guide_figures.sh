@@ -9,7 +9,10 @@
 #   scripts/make_guide_figures.sh PROGRAM --check  fails when they, or the tables
 #                                                  quoted in docs/guide.md, differ
 set -eu
-[ $# -ge 1 ] || { echo "usage: $0 PROGRAM [--check]" >&2; exit 2; }
+case "$#:${2:-}" in
+    1:|2:--check) ;;
+    *) echo "usage: $0 PROGRAM [--check]" >&2; exit 2 ;;
+esac
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 mode=${2:-write}
 cd "$(dirname "$0")/.."

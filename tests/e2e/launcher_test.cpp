@@ -156,9 +156,17 @@ TEST_F(LauncherTest, ValuesFollowTheirOptionWithEqualsOrAsTheNextArgument) {
         EXPECT_NE(read(shots / "start.json").find("\"cursor\": [23, 77]"), std::string::npos);
         EXPECT_EQ(runProgram("--display" + separator + "none --keys " + keys).status, 1) << separator;
     }
-    const Result missingValue = runProgram("--keys");
-    EXPECT_EQ(missingValue.status, 2);
-    EXPECT_NE(missingValue.output.find("--keys needs a value"), std::string::npos) << missingValue.output;
+    const struct {
+        const char* options;
+        const char* message;
+    } missingValues[] = {{"--keys", "--keys needs a value"},
+                         {"--keys=", "--keys needs a value"},
+                         {"--shots= --keys=x", "--shots needs a value"}};
+    for (const auto& c : missingValues) {
+        const Result r = runProgram(c.options);
+        EXPECT_EQ(r.status, 2) << c.options;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.options << ": " << r.output;
+    }
 }
 
 TEST_F(LauncherTest, ASnapshotDirectoryNeedsAnExistingParent) {

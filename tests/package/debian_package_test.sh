@@ -30,6 +30,10 @@ for path in ./usr/bin/quandometrix ./usr/share/man/man1/quandometrix.1.gz ./usr/
             ./usr/share/doc/quandometrix/figures/newton8_spots.png ./usr/share/doc/quandometrix/examples/newton8.qd; do
     grep -qx "$path" "$work/contents" || fail "the package lacks $path"
 done
+# Every figure the guide shows is installed beside it.
+for figure in $(grep -o '(figures/[^)]*)' docs/guide.md | tr -d '()' | sort -u); do
+    grep -qx "./usr/share/doc/quandometrix/$figure" "$work/contents" || fail "the package lacks $figure, which the guide shows"
+done
 grep -v '^\./usr/' "$work/contents" | grep -vx '\./' && fail "files outside /usr"
 
 root=$work/root

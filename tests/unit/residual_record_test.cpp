@@ -76,6 +76,51 @@ TEST(ResidualRecord, WithoutAFieldAngleTheTableEndsAfterTheFocalLengths) {
     EXPECT_NEAR(t.longitudinalSagittal, 0, 1e-12);
 }
 
+TEST(ResidualRecord, SphericalMirrorLongitudinalAberration) {
+    // A parallel beam of radius h on a sphere of radius R = 96: third order puts
+    // the marginal focus h²/(4R) nearer the mirror; exactly it lies R/(2 cos a)
+    // from the centre, sin a = h/R.
+    for (double h : {3.0, 6.0}) {
+        const ResidualTable t = computeResidualTable(designOf({{96, 0, 0, 48}, {0, 0, 0, 0}}, 2 * h, 0));
+        ASSERT_FALSE(t.failure);
+        const double thirdOrder = -h * h / (4 * 96);
+        const double cosA = std::sqrt(1 - (h / 96) * (h / 96));
+        const double exact = (96 - 96 / (2 * cosA)) - 48;
+        for (double longitudinal : {t.longitudinalSagittal, t.longitudinalTangential}) {
+            EXPECT_NEAR(longitudinal, exact, 1e-9) << "h " << h;
+            // The fifth-order term is 5/12 (h/R)² of the third-order one.
+            EXPECT_NEAR(longitudinal, thirdOrder, std::fabs(thirdOrder) * (h / 96) * (h / 96)) << "h " << h;
+        }
+        EXPECT_NEAR(t.paraxialSagittal, 48, 1e-9);
+    }
+}
+
+TEST(ResidualRecord, ParaboloidComaAtHalfADegree) {
+    const ResidualTable t = computeResidualTable(designOf({{96, 1, 0, 48}, {0, 0, 0, 0}}, 6, 0.5));
+    ASSERT_FALSE(t.failure);
+    // Third order: sagittal coma θh²/(4f) and tangential 3θh²/(4f), f = 48, h = 3.
+    const double sagittal = HALF_DEGREE * 9 / (4 * 48);
+    for (const FieldEdgeResiduals& edge : {t.minusField, t.plusField}) {
+        EXPECT_NEAR(std::fabs(edge.comaSagittal), sagittal, 0.02 * sagittal);
+        EXPECT_NEAR(std::fabs(edge.comaTangential), 3 * sagittal, 0.02 * 3 * sagittal);
+    }
+    EXPECT_NEAR(t.comaSagittal, 0, 1e-12);  // no coma at the field centre
+    EXPECT_EQ(t.bestTilt, 0.0);
+}
+
+TEST(ResidualRecord, OffAxisSphereShowsCoddingtonAstigmatism) {
+    // A sphere tilted by 10 degrees: l's = R/(2 cos θ), l't = R cos θ / 2.
+    const ResidualTable t = computeResidualTable(designOf({{96, 0, 10, 48}, {0, 0, 0, 0}}, 2, 0));
+    ASSERT_FALSE(t.failure);
+    const double c = std::cos(10 / DEG_PER_RAD);
+    EXPECT_NEAR(t.paraxialSagittal, 96 / (2 * c), 1e-9);
+    EXPECT_NEAR(t.paraxialTangential, 96 * c / 2, 1e-9);
+    EXPECT_NEAR(t.paraxialAstigmatism, 96 / (2 * c) - 96 * c / 2, 1e-9);
+    // The real foci are near the paraxial ones for this slow beam.
+    EXPECT_NEAR(t.marginalSagittal, 96 / (2 * c), 1e-2);
+    EXPECT_NEAR(t.marginalTangential, 96 * c / 2, 1e-2);
+}
+
 // Each design stops at its step with its failure; the values of the steps
 // before it are all finite.
 TEST(ResidualRecord, FailuresNameTheirKindAndStep) {

@@ -1,4 +1,4 @@
-// The Trace command's residual table: figures against optics theory, the
+// The Trace command's residual table on the screen: the figures of a two-mirror system, the
 // layout and colours, the field-angle-free table, and the restore of the design.
 #include <gtest/gtest.h>
 
@@ -186,55 +186,6 @@ TEST(ResidualTable, ParaboloidWithoutFieldAngle) {
     EXPECT_EQ(run.field(8, 52, 80), "");
     EXPECT_EQ(run.design().bestTilt, 7.25);
     expectSameDesign(before, run.design());
-}
-
-TEST(ResidualTable, SphericalMirrorLongitudinalAberration) {
-    // A parallel beam of radius h on a sphere of radius R = 96: third order puts
-    // the marginal focus h²/(4R) nearer the mirror; exactly it lies R/(2 cos a)
-    // from the centre, sin a = h/R.
-    for (double h : {3.0, 6.0}) {
-        TraceRun run;
-        buildDesign(run.design(), {{96, 0, 0, 48}, {0, 0, 0, 0}}, 2 * h, 0);
-        run.trace();
-        const double thirdOrder = -h * h / (4 * 96);
-        const double cosA = std::sqrt(1 - (h / 96) * (h / 96));
-        const double exact = (96 - 96 / (2 * cosA)) - 48;
-        for (int first : {26, 38}) {
-            const double printed = run.number(9, first, first + 11);
-            EXPECT_NEAR(printed, exact, 1e-6) << "h " << h << run.screen();
-            // The fifth-order term is 5/12 (h/R)² of the third-order one.
-            EXPECT_NEAR(printed, thirdOrder, std::fabs(thirdOrder) * (h / 96) * (h / 96)) << "h " << h;
-        }
-        EXPECT_NEAR(run.number(3, 14, 25), 48, 1e-6);
-    }
-}
-
-TEST(ResidualTable, ParaboloidComaAtHalfADegree) {
-    TraceRun run;
-    buildDesign(run.design(), {{96, 1, 0, 48}, {0, 0, 0, 0}}, 6, 0.5);
-    run.trace();
-    // Third order: sagittal coma θh²/(4f) and tangential 3θh²/(4f), f = 48, h = 3.
-    const double sagittal = HALF_DEGREE * 9 / (4 * 48);
-    for (int first : {2, 44}) {
-        EXPECT_NEAR(std::fabs(run.number(19, first, first + 10)), sagittal, 0.02 * sagittal) << run.screen();
-        EXPECT_NEAR(std::fabs(run.number(19, first + 11, first + 22)), 3 * sagittal, 0.02 * 3 * sagittal);
-    }
-    EXPECT_EQ(run.field(9, 2, 13), "0.000000");  // no coma at the field centre
-    EXPECT_EQ(run.design().bestTilt, 0.0);
-}
-
-TEST(ResidualTable, OffAxisSphereShowsCoddingtonAstigmatism) {
-    // A sphere tilted by 10 degrees: l's = R/(2 cos θ), l't = R cos θ / 2.
-    TraceRun run;
-    buildDesign(run.design(), {{96, 0, 10, 48}, {0, 0, 0, 0}}, 2, 0);
-    run.trace();
-    const double c = std::cos(10 / DEG_PER_RAD);
-    EXPECT_NEAR(run.number(3, 14, 25), 96 / (2 * c), 1e-6) << run.screen();
-    EXPECT_NEAR(run.number(3, 26, 37), 96 * c / 2, 1e-6);
-    EXPECT_NEAR(run.number(3, 2, 13), 96 / (2 * c) - 96 * c / 2, 1e-6);
-    // The real foci are near the paraxial ones for this slow beam.
-    EXPECT_NEAR(run.number(6, 14, 25), 96 / (2 * c), 1e-2);
-    EXPECT_NEAR(run.number(6, 26, 37), 96 * c / 2, 1e-2);
 }
 
 TEST(ResidualTable, TiltedSystemHasImageTiltAndAnamorphism) {
