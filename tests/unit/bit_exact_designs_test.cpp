@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ struct RecordedDesign {
     std::map<std::string, double> values;  // by the residual table's printed label
     std::vector<double> spots;             // x, y of each ray of the spot pass, in order
     std::string designFile;
+    bool ended = false;  // its "end" line was read
+};
+
+// The designs of the table and the count its last line declares, so that a
+// table cut short, by whole designs or within one, shows.
+struct RecordedTable {
+    std::vector<RecordedDesign> designs;
+    size_t declaredCount = 0;
 };
 
 double hexNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
@@ -44,9 +53,10 @@ std::vector<uint64_t> bits(const std::vector<double>& values) {
     return out;
 }
 
-std::vector<RecordedDesign> readRecordedDesigns() {
+RecordedTable readRecordedDesigns() {
     std::ifstream file(std::string(QUANDOMETRIX_TEST_DATA) + "/bit_exact_designs.txt", std::ios::binary);
-    std::vector<RecordedDesign> designs;
+    RecordedTable table;
+    std::vector<RecordedDesign>& designs = table.designs;
     std::string line;
     while (std::getline(file, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -59,6 +69,11 @@ std::vector<RecordedDesign> readRecordedDesigns() {
             designs.back().name = rest;
             continue;
         }
+        if (key == "designs") {
+            table.declaredCount = std::stoul(rest);
+            continue;
+        }
+        if (designs.empty()) throw std::runtime_error("a line before the first design: " + line);
         RecordedDesign& d = designs.back();
         if (key == "surface") {
             SurfaceValues s;
@@ -80,9 +95,11 @@ std::vector<RecordedDesign> readRecordedDesigns() {
             d.spots.push_back(hexNumber(y));
         } else if (key == "file") {
             d.designFile += rest + "\r\n";
+        } else if (key == "end") {
+            d.ended = true;
         }
     }
-    return designs;
+    return table;
 }
 
 // One pass of the spot diagram as the Plot command traces it: the field
@@ -169,10 +186,12 @@ void expectPrintedValues(const TraceRun& run, const RecordedDesign& recorded) {
 }
 
 TEST(BitExactDesigns, EveryRecordedBitIsReproduced) {
-    const std::vector<RecordedDesign> designs = readRecordedDesigns();
-    ASSERT_FALSE(designs.empty()) << "tests/data/bit_exact_designs.txt is missing";
-    for (const RecordedDesign& recorded : designs) {
+    const RecordedTable table = readRecordedDesigns();
+    ASSERT_FALSE(table.designs.empty()) << "tests/data/bit_exact_designs.txt is missing";
+    EXPECT_EQ(table.designs.size(), table.declaredCount) << "designs read against the count the table declares";
+    for (const RecordedDesign& recorded : table.designs) {
         SCOPED_TRACE(recorded.name);
+        EXPECT_TRUE(recorded.ended) << "the design's lines stop before its end";
         TraceRun run;
         OpticalDesign& design = run.design();
         buildDesign(design, recorded.surfaces, recorded.aperture, recorded.fieldAngleDeg);
