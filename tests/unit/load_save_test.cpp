@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cerrno>
@@ -322,13 +323,8 @@ TEST_F(DesignFiles, DriveNotReadyBlinksAboveTheTextBar) {
     expectColours(r.display(), 21, 35, 14, 23, 0);
     EXPECT_EQ(r.display().foreground(), 7);
     // The snapshot keeps the blink: colour 23 is the digit n.
-    const std::string json = snapshotJson(r.display());
-    const size_t fg = json.find("\"fg\": [");
-    ASSERT_NE(fg, std::string::npos) << json;
-    // Past the key's closing quote and the two quotes of each of rows 1 to 20 to the opening quote of row 21.
-    size_t row21 = fg;
-    for (int quotes = 1; quotes <= 1 + 2 * 20 + 1; ++quotes) row21 = json.find('"', row21 + 1);
-    EXPECT_EQ(json.substr(row21 + 1, 80), std::string(34, '7') + std::string(14, 'n') + std::string(32, '7')) << json;
+    const nlohmann::json snapshot = nlohmann::json::parse(snapshotJson(r.display()));
+    EXPECT_EQ(snapshot.at("fg").at(20), std::string(34, '7') + std::string(14, 'n') + std::string(32, '7')) << snapshot.dump();
 }
 
 TEST_F(DesignFiles, MissingDirectoryLeadsToThePathPrompt) {
