@@ -1,19 +1,15 @@
 // The real executable: options, scripted sessions with snapshot files, and exit statuses.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/pty_terminal.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -89,53 +85,16 @@ TEST_F(LauncherTest, BadOptionsAndScriptsAreRefusedWithStatus2) {
     EXPECT_NE(malformed.output.find("line 2, column 1"), std::string::npos) << malformed.output;
 }
 
-// Runs the program with its standard streams on a pseudo-terminal; the exit
-// status and what it wrote, or -1 when it was still running after 10 seconds.
-Result runOnTerminal(const std::string& argument) {
-    int master = -1;
-    winsize size{25, 80, 0, 0};
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) {
-        execl(QUANDOMETRIX_BINARY, QUANDOMETRIX_BINARY, argument.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    Result result{-1, ""};
-    if (pid < 0) return result;
-    const auto readSome = [&](int timeoutMs) {
-        pollfd fd{master, POLLIN, 0};
-        char buffer[4096];
-        const ssize_t n = poll(&fd, 1, timeoutMs) > 0 ? read(master, buffer, sizeof buffer) : 0;
-        if (n > 0) result.output.append(buffer, static_cast<size_t>(n));
-        return n > 0;
-    };
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        readSome(50);
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            while (readSome(50)) {
-            }
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            close(master);
-            return result;
-        }
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    close(master);
-    return result;
-}
-
 // --shots belongs to a scripted session: refused whether or not a terminal is there.
 TEST_F(LauncherTest, ShotsWithoutKeysIsRefusedAlsoOnATerminal) {
     const std::string shots = "--shots=" + dir.string();
     const Result piped = runProgram(shots);
     EXPECT_EQ(piped.status, 2) << piped.output;
     EXPECT_NE(piped.output.find("--keys"), std::string::npos) << piped.output;
-    const Result terminal = runOnTerminal(shots);
-    EXPECT_EQ(terminal.status, 2) << terminal.output;
-    EXPECT_NE(terminal.output.find("--keys"), std::string::npos) << terminal.output;
-    EXPECT_EQ(terminal.output.find('\x1b'), std::string::npos) << "no session was started: " << terminal.output;
+    PtyTerminal terminal({shots});
+    EXPECT_EQ(terminal.waitForExit(), 2) << terminal.output();
+    EXPECT_NE(terminal.output().find("--keys"), std::string::npos) << terminal.output();
+    EXPECT_EQ(terminal.output().find('\x1b'), std::string::npos) << "no session was started: " << terminal.output();
 }
 
 TEST_F(LauncherTest, WithoutATerminalOrScriptItSaysSoAndExits2) {

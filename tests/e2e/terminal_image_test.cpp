@@ -6,12 +6,7 @@
 // the graphics bar on row 25 goes as text.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +18,7 @@
 #include <thread>
 
 #include "platform/terminal/bitmap_scaling.h"
+#include "tests/e2e/pty_terminal.h"
 #include "tests/support/png_bitmap.h"
 #include "tests/support/scripted_session.h"
 #include "tests/support/shell_command.h"
@@ -30,99 +26,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-constexpr int CELL_WIDTH = 6;
-constexpr int CELL_HEIGHT = 13;
+constexpr int CELL_WIDTH = PtyTerminal::CELL_WIDTH;
+constexpr int CELL_HEIGHT = PtyTerminal::CELL_HEIGHT;
 
 const std::string NEW_DESIGN_SCRIPT = "N2<Enter>96<Enter>1<Enter><Enter><Enter><Enter>3<Enter>48.002<Enter>.25<Enter>6<Enter>";
 const std::string NEW_DESIGN_KEYS = "N2\r96\r1\r\r\r\r3\r48.002\r.25\r6\r";
-
-// The program on the slave side of a pseudo-terminal of 80x25 cells of 6x13
-// pixels, or of a size in pixels it does not tell.
-class PtyTerminal {
-public:
-    PtyTerminal(const std::string& graphics, std::string answers, bool tellsPixels = true) : answers_(std::move(answers)) {
-        winsize size{25, 80, static_cast<unsigned short>(tellsPixels ? 80 * CELL_WIDTH : 0),
-                     static_cast<unsigned short>(tellsPixels ? 25 * CELL_HEIGHT : 0)};
-        pid_ = forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            unsetenv("TMUX");
-            unsetenv("STY");
-            const std::string option = "--graphics=" + graphics;
-            execl(QUANDOMETRIX_BINARY, QUANDOMETRIX_BINARY, option.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~PtyTerminal() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-    }
-
-    bool started() const { return pid_ > 0; }
-    void type(const std::string& keys) { [[maybe_unused]] const ssize_t n = write(master_, keys.data(), keys.size()); }
-
-    // Reads output until `text` appears after `from`, or the time-out.
-    bool readUntil(const std::string& text, size_t from = 0) {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (output_.find(text, from) == std::string::npos) {
-            if (Clock::now() > deadline || !readSome(100)) return output_.find(text, from) != std::string::npos;
-        }
-        return true;
-    }
-    // Reads output until the program has written nothing for a while.
-    void readUntilQuiet() {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < deadline && readSome(400)) {
-        }
-    }
-    void resize(int columns) {
-        winsize size{25, static_cast<unsigned short>(columns), static_cast<unsigned short>(columns * CELL_WIDTH), 25 * CELL_HEIGHT};
-        ioctl(master_, TIOCSWINSZ, &size);
-    }
-    int waitForExit() {
-        int status = -1;
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < deadline) {
-            readSome(50);
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                while (readSome(50)) {
-                }
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return -1;
-    }
-    const std::string& output() const { return output_; }
-
-private:
-    // One read of what is there within timeoutMs; answers the queries when they pass.
-    bool readSome(int timeoutMs) {
-        pollfd fd{master_, POLLIN, 0};
-        if (poll(&fd, 1, timeoutMs) <= 0) return false;
-        char buffer[65536];
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        output_.append(buffer, static_cast<size_t>(n));
-        if (!answered_ && output_.find("\x1b[c") != std::string::npos) {
-            answered_ = true;
-            type(answers_);
-        }
-        return true;
-    }
-
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    bool answered_ = false;
-    std::string answers_;
-    std::string output_;
-};
 
 std::string base64Decode(const std::string& text) {
     std::string out;
@@ -162,7 +71,7 @@ int differingPixels(const Bitmap& a, const Bitmap& b) {
 
 TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
     if (!programInstalled("sixel2png")) GTEST_SKIP() << "sixel2png (libsixel-bin) is not installed";
-    PtyTerminal terminal("auto", "\x1b[?62;4;22c");  // DA1 of a VT340-like xterm: sixel
+    PtyTerminal terminal({"--graphics=auto"}, "\x1b[?62;4;22c");  // DA1 of a VT340-like xterm: sixel
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
     EXPECT_NE(terminal.output().find("\x1b[?80h"), std::string::npos) << "sixel display mode not set";
@@ -209,7 +118,7 @@ TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
 }
 
 TEST(TerminalImages, KittyImageOfAFinishedPlotIsTheScriptedPicture) {
-    PtyTerminal terminal("auto", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
+    PtyTerminal terminal({"--graphics=auto"}, "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
     terminal.type(NEW_DESIGN_KEYS);
@@ -260,7 +169,7 @@ class TerminalReplies : public testing::TestWithParam<LyingTerminal> {};
 
 TEST_P(TerminalReplies, LiesAreIgnoredWithinBounds) {
     const LyingTerminal& c = GetParam();
-    PtyTerminal terminal(c.graphics, c.answers, false);
+    PtyTerminal terminal({std::string("--graphics=") + c.graphics}, c.answers, false);
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY")) << c.what;
     terminal.type(NEW_DESIGN_KEYS);
@@ -289,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 // are no keys: the kitty error text would start New ("N") and 'q' would
 // then go into its line instead of asking to quit.
 TEST(TerminalReplies, LateRepliesAreNoKeys) {
-    PtyTerminal terminal("auto", "\x1b[?62c");
+    PtyTerminal terminal({"--graphics=auto"}, "\x1b[?62c");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
     terminal.readUntilQuiet();
@@ -306,7 +215,7 @@ TEST(TerminalReplies, LateRepliesAreNoKeys) {
 // A paste whose end never comes (the terminal cut off in the middle) does
 // not leave the menu bar deaf: after a second of silence keys are typed again.
 TEST(TerminalReplies, PasteWithoutItsEndEndsWhenTheTerminalGoesQuiet) {
-    PtyTerminal terminal("auto", "\x1b[?62c");
+    PtyTerminal terminal({"--graphics=auto"}, "\x1b[?62c");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
     terminal.type("\x1b[200~qy");
