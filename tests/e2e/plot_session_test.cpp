@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "analysis/layout_geometry.h"
+#include "plot/layout_drawing.h"
 #include "tests/support/scripted_session.h"
 #include "tests/unit/plot_fixture.h"
 #include "tests/support/golden_file.h"
@@ -187,6 +189,38 @@ TEST(PlotSession, LayoutOfANewtonianTurnsTheBeamThroughARightAngleInEachMode) {
         if (c.mode == 3 || c.mode == 2) {
             EXPECT_EQ(litPixelsInsideFrame(session.shot("call")), litPixelsInsideFrame(session.shot("plot")))
                 << "Call brings back the spot diagram, not the layout";
+        }
+    }
+}
+
+// Each example design loaded and drawn in every mode: its lit pixels span the
+// layout's bounds at one scale for x and z, corrected by the pixel aspect, and
+// fill the inside of the frame across or down.
+TEST(PlotSession, LayoutOfEachExampleIsToScaleInEachMode) {
+    for (const char* name : {"newton8", "cass8", "tilted6"}) {
+        for (const ModeCase& c : MODES) {
+            SCOPED_TRACE(std::string(name) + ", mode " + std::to_string(c.mode));
+            ScriptedSession session(std::string("L") + name + "<Enter><Alt-L><shot layout>", c.adapter);
+            session.state().designPathPrefix = std::string(QUANDOMETRIX_TEST_DATA) + "/../../examples/";
+            ASSERT_EQ(session.run(), 0);
+            const PcDisplay& layout = session.shot("layout");
+            ASSERT_EQ(layout.mode(), c.mode) << screenDump(layout);
+            expectFrame(layout);
+            EXPECT_EQ(layout.rowText(25), graphicsBar(4)) << "Load stays highlighted" << screenDump(layout);
+
+            const OpticalDesign& design = session.state().design;
+            const LayoutGeometry geometry = computeLayoutGeometry(design);
+            ASSERT_FALSE(geometry.failure);
+            const FoldBounds bounds = layoutBounds(layoutSections(design, geometry), geometry);
+            const double aspect = static_cast<double>(session.state().profile.plotScaleY) / session.state().profile.plotScaleX;
+            const Extent lit = extentOf(litPixelsInsideFrame(layout));
+            // Pixels per unit along z, and the height that scale gives the x extent.
+            const double scale = (lit.width() - 1) / (bounds.maxZ - bounds.minZ);
+            EXPECT_NEAR(lit.height() - 1, (bounds.maxX - bounds.minX) * scale * aspect, 2.5);
+            const int insideWidth = 78 * layout.cellWidth();
+            const int insideHeight = 21 * layout.cellHeight();
+            EXPECT_TRUE(lit.width() > insideWidth * 9 / 10 || lit.height() > insideHeight * 9 / 10)
+                << lit.width() << " x " << lit.height() << " of " << insideWidth << " x " << insideHeight;
         }
     }
 }
