@@ -84,6 +84,8 @@ const NamedDesign DESIGNS[] = {
     {"sphere", {{48.002, 0, 0, 24}, {0, 0, 0, 0}}, 6, 0.25},
     // Field rays miss the small secondary: the trace stops at the - field edge.
     {"missing", {{100, 1, 0, 30}, {-6, 0, 0, 60}, {0, 0, 0, 0}}, 10, 10},
+    // A flat alone sends the light on parallel: the trace stops at the first marginal ray.
+    {"parallel", {{0, 0, 0, 30}, {0, 0, 0, 0}}, 6, 0},
 };
 
 // Where the Trace screen prints each value: row, first column and width.
@@ -302,6 +304,15 @@ TEST_F(ReportCommandTest, AFailedTraceIsReportedWithStatus4) {
     EXPECT_TRUE(none["spots"].is_null());
     EXPECT_TRUE(none["footprints"].is_null());
     EXPECT_TRUE(none["airy_radius"].is_null());
+
+    // A flat alone: the light leaves it parallel, and there is no Airy ring to measure against.
+    const NamedDesign& parallel = DESIGNS[5];
+    writeDesign(parallel.name, parallel.surfaces, parallel.aperture, parallel.field);
+    const CommandRun flat = report("--format=json parallel.qd");
+    EXPECT_EQ(flat.status, 4);
+    const Json flatParsed = Json::parse(flat.out);
+    EXPECT_EQ(flatParsed["failure"], (Json{{"kind", "parallel light exits"}, {"step", "marginal ray"}}));
+    EXPECT_TRUE(flatParsed["airy_radius"].is_null());
 }
 
 TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
