@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -296,6 +297,12 @@ TEST_F(ReportCommandTest, AFailedTraceIsReportedWithStatus4) {
     EXPECT_EQ(text.status, 4);
     EXPECT_NE(text.out.find("The trace stopped: ray misses surface, at -field sagittal focus"), std::string::npos)
         << text.out;
+
+    // The spot diagram cannot be drawn past the ray that misses: no picture, and the design's status.
+    const CommandRun spots = report("--spots=missing.png missing.qd");
+    EXPECT_EQ(spots.status, 4);
+    EXPECT_EQ(spots.err, "quandometrix report: the spot diagram was not drawn: a ray misses a surface\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/missing.png"));
 
     // A beam wider than the primary has no launch plane: nothing to trace at all.
     writeDesign("small", {{4, 0, 0, 2}, {0, 0, 0, 0}}, 10, 0);
