@@ -314,13 +314,13 @@ test('designs saved in one page load, new or over an example, are there after a 
   }
 });
 
-test('uploads: a malformed design file is refused with the program\'s message, a good one is stored', async () => {
+test('uploads: a malformed design file is refused with the program\'s message, a good one is stored as it is', async () => {
   const {page, close} = await freshPage();
   const folder = mkdtempSync(join(tmpdir(), 'quandometrix-upload-'));
   try {
     const good = join(folder, 'upload.qd');
     const bad = join(folder, 'broken.qd');
-    writeFileSync(good, Object.values(examples)[0]);
+    writeFileSync(good, Object.values(examples)[0], 'latin1');
     writeFileSync(bad, ' 2 \r\n-1 , 1 ,-1 \r\n 48 , 1 , x , 24 \r\n');
     await (await page.$('#upload-files')).uploadFile(bad, good);
     await page.waitForFunction(() => document.getElementById('status').textContent !== '');
@@ -329,7 +329,10 @@ test('uploads: a malformed design file is refused with the program\'s message, a
     await typeKeys(page, 'L');
     const names = listedNames(await displayState(page));
     assert.ok(names.includes('upload') && !names.includes('broken'), names.join(' '));
-    assert.deepEqual(readdirSync(folder).sort(), ['broken.qd', 'upload.qd']);
+    // Byte for byte, and in the browser's storage: a new page load has it too.
+    await page.reload();
+    await programWaits(page);
+    assert.deepEqual(await designFiles(page, '/designs'), {...examples, 'upload.qd': Object.values(examples)[0]});
   } finally {
     rmSync(folder, {recursive: true, force: true});
     await close();
