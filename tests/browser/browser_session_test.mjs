@@ -1,7 +1,8 @@
 // The browser build in headless Chromium: the keys of a session typed on the
 // page give the screens and pixels of the native program's scripted session
-// of the same keys; the design folder survives a reload; uploads are checked
-// by the program's own reader; Download gives a stored design back.
+// of the same keys; a key typed while a plot draws reaches the program; the
+// design folder survives a reload; uploads are checked by the program's own
+// reader; Download gives a stored design back.
 //   node browser_session_test.mjs PAGE_FOLDER NATIVE_PROGRAM
 // Exits with 77 (skipped) when Chromium or the page is missing.
 import assert from 'node:assert/strict';
@@ -11,8 +12,8 @@ import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {CHROMIUM, canvasPixels, displayState, launchChromium, nativeSession, openPage, pngPixels, programWaits,
-        servePage, typeAhead, typeKeys} from './page_driver.mjs';
+import {CHROMIUM, canvasPixels, displayState, firstSightAfter, launchChromium, nativeSession, openPage, pngPixels,
+        programWaits, servePage, typeAhead, typeKeys} from './page_driver.mjs';
 
 const [pageFolder, nativeProgram] = process.argv.slice(2).map((p) => resolve(p));
 for (const [what, path] of [['Chromium', CHROMIUM], ['the page', join(pageFolder, 'quandometrix.wasm')]]) {
@@ -205,6 +206,59 @@ test('keys typed while Trace computes are discarded, as the scripted session\'s 
   }
 });
 
+// A plot takes a few milliseconds on this page, less than the 16 ms the
+// program computes between its yields to the page. Between yields, each of its
+// polls for a key asks the browser whether input is pending; slowed to this
+// many milliseconds an answer, the plot lasts over a second, and the page runs
+// many times in it.
+const SLOW_POLL_MS = 2;
+
+// The lit PC pixels inside a plot's frame (away from its border cells), by
+// index into a string of '1' and '0' of a 640x350 screen.
+function litInsideFrame(bits) {
+  const lit = new Set();
+  for (let y = 14; y < 22 * 14; ++y)
+    for (let x = 8; x < 79 * 8; ++x)
+      if (bits[y * 640 + x] === '1') lit.add(y * 640 + x);
+  return lit;
+}
+
+test('Escape typed once a plot is seen drawing stops it part drawn, as the scripted session\'s P<wait 300><Esc>', async () => {
+  const {page, errors, close} = await freshPage();
+  const shots = nativeSession(nativeProgram, `L${exampleName}<Enter>P<shot whole>P<wait 300><Esc><shot stopped>`,
+                              examples);
+  try {
+    await typeKeys(page, `L${exampleName}<Enter>`);
+    await page.evaluate((ms) => {
+      const scheduling = navigator.scheduling;
+      const inputPending = scheduling.isInputPending.bind(scheduling);
+      scheduling.isInputPending = (...options) => {
+        const until = performance.now() + ms;
+        while (performance.now() < until) { /* a slow answer */ }
+        return inputPending(...options);
+      };
+    }, SLOW_POLL_MS);
+    assert.equal(await firstSightAfter(page, () => page.keyboard.press('P')), 'running',
+                 'the page did not run while the plot drew');
+    await page.keyboard.press('Escape');
+    await programWaits(page);
+
+    expectSameScreen(await displayState(page), JSON.parse(readFileSync(join(shots, 'stopped.json'), 'utf8')), 'stopped');
+    const shown = await canvasPixels(page, 640, 350);
+    assert.equal(shown.error, undefined, shown.error);
+    const partial = litInsideFrame(shown.bits);
+    const whole = litInsideFrame(pngPixels(join(shots, 'whole.png')).bits);
+    const stray = [...partial].filter((i) => !whole.has(i)).slice(0, 5).map((i) => `(${i % 640}, ${Math.floor(i / 640)})`);
+    assert.deepEqual(stray, [], 'pixels lit that the whole plot leaves dark');
+    assert.ok(partial.size > 0 && partial.size < whole.size,
+              `${partial.size} of the whole plot's ${whole.size} pixels inside the frame: not a plot stopped part drawn`);
+    assert.deepEqual(errors, []);
+  } finally {
+    rmSync(shots, {recursive: true, force: true});
+    await close();
+  }
+});
+
 test('?display= chooses the adapter: plots on CGA and Hercules match the native program with --display', async () => {
   for (const display of ['cga', 'hercules']) {
     const {page, errors, close} = await freshPage(`?display=${display}`);
@@ -260,13 +314,13 @@ test('designs saved in one page load, new or over an example, are there after a 
   }
 });
 
-test('uploads: a malformed design file is refused with the program\'s message, a good one is stored', async () => {
+test('uploads: a malformed design file is refused with the program\'s message, a good one is stored as it is', async () => {
   const {page, close} = await freshPage();
   const folder = mkdtempSync(join(tmpdir(), 'quandometrix-upload-'));
   try {
     const good = join(folder, 'upload.qd');
     const bad = join(folder, 'broken.qd');
-    writeFileSync(good, Object.values(examples)[0]);
+    writeFileSync(good, Object.values(examples)[0], 'latin1');
     writeFileSync(bad, ' 2 \r\n-1 , 1 ,-1 \r\n 48 , 1 , x , 24 \r\n');
     await (await page.$('#upload-files')).uploadFile(bad, good);
     await page.waitForFunction(() => document.getElementById('status').textContent !== '');
@@ -275,7 +329,10 @@ test('uploads: a malformed design file is refused with the program\'s message, a
     await typeKeys(page, 'L');
     const names = listedNames(await displayState(page));
     assert.ok(names.includes('upload') && !names.includes('broken'), names.join(' '));
-    assert.deepEqual(readdirSync(folder).sort(), ['broken.qd', 'upload.qd']);
+    // Byte for byte, and in the browser's storage: a new page load has it too.
+    await page.reload();
+    await programWaits(page);
+    assert.deepEqual(await designFiles(page, '/designs'), {...examples, 'upload.qd': Object.values(examples)[0]});
   } finally {
     rmSync(folder, {recursive: true, force: true});
     await close();

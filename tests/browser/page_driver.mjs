@@ -109,14 +109,29 @@ export async function typeKeys(page, script) {
   await programWaits(page);
 }
 
-// Presses the letters in one go, before the program takes the first: the
-// others arrive while the command of the first runs.
+// Presses the letters in one go, from one script of the page: all of them are
+// queued before the program resumes with the first, so the command of the
+// first finds the others there already when it reads keys; none arrives while
+// it runs (firstSightAfter waits for a command to be seen running).
 export async function typeAhead(page, letters) {
   await programWaits(page);
   await page.evaluate((keys) => {
     for (const key of keys) document.dispatchEvent(new KeyboardEvent('keydown', {key, code: `Key${key.toUpperCase()}`}));
   }, [...letters]);
   await programWaits(page);
+}
+
+// Makes a press with `pressing` and tells what the page sees when it next
+// runs after the program took the key: 'running' while the key's command runs
+// (the program let the page run), 'waiting' once it waits for a key again.
+export async function firstSightAfter(page, pressing) {
+  const since = await page.evaluate(() => performance.now());
+  await pressing();
+  const sight = await page.waitForFunction((t) => {
+    const state = window.quandometrix;
+    return state.keyTakenAt !== null && state.keyTakenAt > t && (state.waiting ? 'waiting' : 'running');
+  }, {timeout: 60000, polling: 1}, since);
+  return sight.jsonValue();
 }
 
 export function displayState(page) {
