@@ -6,8 +6,8 @@
 # (NAME_layout.png); the report command draws its layout as SVG
 # (NAME_layout.svg).
 #   scripts/make_guide_figures.sh PROGRAM          writes examples/ and docs/figures/
-#   scripts/make_guide_figures.sh PROGRAM --check  fails when they, or the tables
-#                                                  quoted in docs/guide.md, differ
+#   scripts/make_guide_figures.sh PROGRAM --check  fails when they, or the tables and the
+#                                                  report quoted in docs/guide.md, differ
 set -eu
 case "$#:${2:-}" in
     1:|2:--check) ;;
@@ -63,4 +63,31 @@ for name in $names; do
         status=1
     fi
 done
+# The guide's report example, cut at its "..." lines, quotes the report in order as the program prints it.
+(cd examples && "$program" report newton8.qd) >"$work/newton8_report.txt"
+if ! python3 - "$work/newton8_report.txt" docs/guide.md <<'EOF'
+import sys
+report = open(sys.argv[1]).read().splitlines()
+guide = open(sys.argv[2]).read()
+command = "$ quandometrix report newton8.qd\n"
+start = guide.index(command) + len(command)
+quoted = guide[start:guide.index("```", start)].splitlines()
+chunks = [[]]
+for line in quoted:
+    if line.strip() == "...":
+        chunks.append([])
+    else:
+        chunks[-1].append(line)
+at = 0
+for chunk in chunks:
+    found = next((i for i in range(at, len(report) - len(chunk) + 1) if report[i:i + len(chunk)] == chunk), None)
+    if found is None:
+        print("not in the report, in this order:", *chunk, sep="\n  ")
+        sys.exit(1)
+    at = found + len(chunk)
+EOF
+then
+    echo "docs/guide.md does not quote the report of newton8 as the program prints it"
+    status=1
+fi
 exit $status
