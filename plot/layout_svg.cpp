@@ -76,7 +76,23 @@ std::string layoutSvg(const OpticalDesign& design, const LayoutGeometry& layout)
     auto svgX = [&](FoldPoint p) { return number(MARGIN + (p.z - bounds.minZ) * scale); };
     auto svgY = [&](FoldPoint p) { return number(MARGIN + (bounds.maxX - p.x) * scale); };
 
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    std::string svg;
+    // The finite points of a line, x and y split by `separator`, each after
+    // `lead` and the first after `firstLead`. Appended piece by piece: gcc 12
+    // takes a chain that starts with a literal for an overlapping copy (-Wrestrict).
+    auto appendPoints = [&](const std::vector<FoldPoint>& points, const char* firstLead, const char* lead, char separator) {
+        bool first = true;
+        for (const FoldPoint& p : points) {
+            if (!isFinite(p)) continue;
+            svg += first ? firstLead : lead;
+            svg += svgX(p);
+            svg += separator;
+            svg += svgY(p);
+            first = false;
+        }
+    };
+
+    svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" + number(height) +
            "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\">\n";
     svg += "<title>" + escaped(design.designName) + ": layout</title>\n";
@@ -84,17 +100,7 @@ std::string layoutSvg(const OpticalDesign& design, const LayoutGeometry& layout)
     svg += "<g fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
     for (const LayoutRay& ray : layout.rays) {
         svg += "<polyline class=\"ray\" stroke=\"" + std::string(styleOf(ray.field).colour) + "\" stroke-width=\"1\" points=\"";
-        bool first = true;
-        for (const FoldPoint& p : ray.points) {
-            if (!isFinite(p)) continue;
-            // Appended piece by piece: gcc 12 takes a chain that starts with a
-            // literal for an overlapping copy (-Wrestrict).
-            svg += first ? "" : " ";
-            svg += svgX(p);
-            svg += ',';
-            svg += svgY(p);
-            first = false;
-        }
+        appendPoints(ray.points, "", " ", ',');
         svg += "\"/>\n";
     }
     const size_t count = sections.size();
@@ -102,15 +108,7 @@ std::string layoutSvg(const OpticalDesign& design, const LayoutGeometry& layout)
         const bool focal = i + 1 == count;
         svg += focal ? "<path class=\"focal-surface\" stroke=\"black\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\" d=\""
                      : "<path class=\"mirror\" stroke=\"black\" stroke-width=\"3\" d=\"";
-        bool first = true;
-        for (const FoldPoint& p : sections[i]) {
-            if (!isFinite(p)) continue;
-            svg += first ? "M " : " L ";
-            svg += svgX(p);
-            svg += ' ';
-            svg += svgY(p);
-            first = false;
-        }
+        appendPoints(sections[i], "M ", " L ", ' ');
         svg += "\"/>\n";
     }
     svg += "</g>\n";
