@@ -230,23 +230,14 @@ void drainWakePipe() {
     }
 }
 
-// Sent on in the background, the program leaves the terminal alone: it neither
-// reads it (that would stop the process) nor draws. A shell's fg on a job that
-// is running sends no SIGCONT, so the foreground is looked for every so often,
-// and when the program has it the terminal is taken again as after a resume.
-void waitInTheBackground(int timeoutMs) {
-    {
-        const SignalsBlocked blocked;
-        takeTerminalAgain();
-        if (!context.givenBack) {
-            context.resumed = 1;
-            return;
-        }
-    }
-    constexpr int FOREGROUND_CHECK_MS = 100;
-    pollfd wakeOnly = {context.wakeRead, POLLIN, 0};
-    if (poll(&wakeOnly, 1, timeoutMs < 0 ? FOREGROUND_CHECK_MS : std::min(timeoutMs, FOREGROUND_CHECK_MS)) > 0)
-        drainWakePipe();
+// The terminal taken again, as after a resume, when the program has the
+// foreground once more; false while it is still in the background.
+bool takeBackInForeground() {
+    const SignalsBlocked blocked;
+    takeTerminalAgain();
+    if (context.givenBack) return false;
+    context.resumed = 1;
+    return true;
 }
 
 }  // namespace
@@ -341,11 +332,15 @@ void TerminalDevice::write(std::string_view bytes) const {
 
 std::string TerminalDevice::read(int timeoutMs) const {
     std::string bytes;
-    if (context.givenBack) {
-        waitInTheBackground(timeoutMs);
-        return bytes;
-    }
-    pollfd fds[2] = {{inputFd_, POLLIN, 0}, {context.wakeRead, POLLIN, 0}};
+    // Sent on in the background, the program leaves the terminal alone: it
+    // does not read it (that would stop the process), only watches for a
+    // hang-up, and draws nothing. A shell's fg on a job that is running sends
+    // no SIGCONT, so the foreground is looked for every so often.
+    constexpr int FOREGROUND_CHECK_MS = 100;
+    const bool background = context.givenBack;
+    if (background && takeBackInForeground()) return bytes;  // the caller redraws first
+    if (background) timeoutMs = timeoutMs < 0 ? FOREGROUND_CHECK_MS : std::min(timeoutMs, FOREGROUND_CHECK_MS);
+    pollfd fds[2] = {{inputFd_, static_cast<short>(background ? 0 : POLLIN), 0}, {context.wakeRead, POLLIN, 0}};
     const int ready = poll(fds, 2, timeoutMs);
     if (ready <= 0) return bytes;
     if (fds[1].revents & POLLIN) drainWakePipe();

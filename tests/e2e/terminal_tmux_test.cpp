@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <signal.h>
 #include <unistd.h>
 
 #include "tests/support/ansi_screen.h"
@@ -324,6 +325,23 @@ TEST_F(TmuxShell, ResumedInTheBackgroundDrawsNothingUntilFg) {
     type("fg; echo $? > code; stty -g > after; mv code status");
     waitFor([&] { return screenText().find("COMMAND SUMMARY") != std::string::npos; }, "the help screen again");
     quitAndExpectTheTerminalBack();
+}
+
+// Sent on in the background, its job kept from the shell's hang-up, then
+// left without a terminal (the window closed): the program ends rather than
+// running on unseen.
+TEST_F(TmuxShell, InTheBackgroundItEndsWhenTheTerminalGoesAway) {
+    startUnderShell();
+    keys("C-z");
+    waitFor([&] { return screenText().find("Stopped") != std::string::npos; }, "the stopped job");
+    type("bg; disown -h");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const pid_t pid = std::atoi(fileContents(dir_ / "pid").c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, 0), 0) << "running in the background";
+    commandOutput(tmux("kill-server"));
+    waitFor([&] { return kill(pid, 0) != 0; }, "the program to end");
+    if (kill(pid, 0) == 0) kill(pid, SIGKILL);  // no stray process after a failure
 }
 
 }  // namespace
