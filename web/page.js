@@ -27,15 +27,18 @@ function showStatus(text) {
 }
 
 // The largest whole number of device pixels per PC pixel that fits the window.
+// A window narrower than the picture at one device pixel a PC pixel shows it
+// shrunk to the window's width, rather than cut off at the sides.
 function layoutCanvas() {
   const ratio = window.devicePixelRatio || 1;
   const width = window.innerWidth * ratio;
   const height = (window.innerHeight - controls.offsetHeight - 16) * ratio;
   const scale = Math.max(1, Math.floor(Math.min(width / picture.width, height / picture.height)));
+  const shrink = Math.min(1, width / picture.width);
   canvas.width = picture.width * scale;
   canvas.height = picture.height * scale;
-  canvas.style.width = `${canvas.width / ratio}px`;
-  canvas.style.height = `${canvas.height / ratio}px`;
+  canvas.style.width = `${canvas.width * shrink / ratio}px`;
+  canvas.style.height = `${canvas.height * shrink / ratio}px`;
   drawPicture();
 }
 

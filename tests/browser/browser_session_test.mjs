@@ -275,6 +275,30 @@ test('?display= chooses the adapter: plots on CGA and Hercules match the native 
   }
 });
 
+test('a window narrower than the screen shows it whole, shrunk to the width at the same proportions', async () => {
+  const {page, errors, close} = await freshPage();
+  try {
+    for (const [width, height] of [[480, 700], [1400, 1000]]) {
+      await page.setViewport({width, height});
+      // The page lays the screen out again on the window's resize event.
+      const screenBox = () => page.evaluate(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return {width: box.width, height: box.height, right: box.right, window: window.innerWidth};
+      });
+      const fitted = await page.waitForFunction((w) => window.innerWidth === w &&
+          document.getElementById('screen').getBoundingClientRect().right <= w + 0.5, {polling: 20, timeout: 5000}, width)
+        .then(() => true, () => false);
+      const box = await screenBox();
+      assert.ok(fitted, `${width} px wide: the screen reaches ${box.right} in a window of ${box.window}`);
+      assert.ok(Math.abs(box.width / box.height - 640 / 350) < 0.01, `${width} px wide: ${box.width} x ${box.height}`);
+      if (width === 480) assert.ok(Math.abs(box.width - 480) < 1, `shrunk to the width: ${box.width}`);
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
 test('?display=none ends at once as the launcher does; an unknown display is named with the choices', async () => {
   const endings = {
     none: 'No graphics mode is available. Reload the page to start again.',
