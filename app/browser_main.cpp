@@ -73,6 +73,11 @@ EMSCRIPTEN_KEEPALIVE int qdx_key_event(const char* key, const char* code, int mo
     return backEnd->takeKeyEvent(event) ? 1 : 0;
 }
 
+// Text pasted on the page (UTF-8, NUL characters and all); 1 when it typed characters.
+EMSCRIPTEN_KEEPALIVE int qdx_paste(const char* text, int length) {
+    return backEnd != nullptr && backEnd->takePaste(std::string_view(text, static_cast<size_t>(length))) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE void qdx_repaint(int textVisible, int cursorVisible) {
     if (backEnd != nullptr) backEnd->repaint({textVisible != 0, cursorVisible != 0});
 }

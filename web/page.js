@@ -1,7 +1,8 @@
 'use strict';
 // The page around the program: the canvas that shows the PC display, the
-// keys, the blink, and the design folder in the browser's storage with its
-// two buttons. The program itself reaches this page through Module.page.
+// keys and pasted text, the blink, and the design folder in the browser's
+// storage with its two buttons. The program itself reaches this page through
+// Module.page.
 
 const DESIGN_FOLDER = '/designs';
 const BLINK_TICK_MS = 133;  // the PC cursor turns every 8 frames at 60 Hz, blinking text every 16
@@ -145,6 +146,16 @@ const page = {
   },
 };
 
+// Resumes the program if it waits for the key it was just given.
+function wakeForKey() {
+  if (!wakeProgram) return;
+  const wake = wakeProgram;
+  wakeProgram = null;
+  page.waiting = false;
+  page.keyTakenAt = performance.now();
+  wake();
+}
+
 document.addEventListener('keydown', (event) => {
   if (!page.running || event.target === designChoice) return;
   const modifiers = (event.shiftKey ? MODIFIER_BITS.shift : 0) | (event.altKey ? MODIFIER_BITS.alt : 0) |
@@ -153,13 +164,15 @@ document.addEventListener('keydown', (event) => {
     Module._qdx_key_event(key, code, modifiers)));
   if (!taken) return;
   event.preventDefault();
-  if (wakeProgram) {
-    const wake = wakeProgram;
-    wakeProgram = null;
-    page.waiting = false;
-    page.keyTakenAt = performance.now();
-    wake();
-  }
+  wakeForKey();
+});
+
+// Pasted text is typed into a line being entered; elsewhere the program drops it.
+document.addEventListener('paste', (event) => {
+  if (!page.running || event.target === designChoice || !event.clipboardData) return;
+  event.preventDefault();
+  const text = new TextEncoder().encode(event.clipboardData.getData('text/plain'));
+  if (withBytes(text, (data) => Module._qdx_paste(data, text.length))) wakeForKey();
 });
 
 setInterval(() => {

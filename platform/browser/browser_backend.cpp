@@ -1,7 +1,10 @@
 #include "platform/browser/browser_backend.h"
 
+#include <string>
+
 #include <emscripten.h>
 
+#include "platform/pasted_text.h"
 #include "platform/pc_display.h"
 
 namespace {
@@ -53,26 +56,41 @@ std::optional<Key> BrowserBackend::pollKey() {
         emscripten_sleep(0);
         pageRanMs_ = emscripten_get_now();
     }
-    if (keys_.empty()) return std::nullopt;
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return nextKey(false);
 }
 
-Key BrowserBackend::waitKey() {
-    present();
-    while (keys_.empty()) waitForKeyEvent();
-    pageRanMs_ = emscripten_get_now();
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key;
+std::optional<Key> BrowserBackend::nextKey(bool pasteAccepted) {
+    while (!keys_.empty()) {
+        const QueuedKey queued = keys_.front();
+        keys_.pop_front();
+        if (pasteAccepted || !queued.pasted) return queued.key;
+    }
+    return std::nullopt;
 }
+
+Key BrowserBackend::waitForKey(bool pasteAccepted) {
+    present();
+    std::optional<Key> key;
+    while (!(key = nextKey(pasteAccepted))) waitForKeyEvent();
+    pageRanMs_ = emscripten_get_now();
+    return *key;
+}
+
+Key BrowserBackend::waitKey() { return waitForKey(false); }
+
+Key BrowserBackend::waitLineKey() { return waitForKey(true); }
 
 void BrowserBackend::beep() { beepOnPage(); }
 
 bool BrowserBackend::takeKeyEvent(const DomKeyEvent& event) {
     const std::optional<Key> key = pcKeyFor(event);
     if (!key) return false;
-    keys_.push_back(*key);
+    keys_.push_back({*key, false});
     return true;
+}
+
+bool BrowserBackend::takePaste(std::string_view text) {
+    const std::string typed = pastedCharacters(text);
+    for (const char c : typed) keys_.push_back({Key::character(static_cast<uint8_t>(c)), true});
+    return !typed.empty();
 }

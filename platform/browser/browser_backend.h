@@ -5,8 +5,8 @@
 // so the program's loops stay as they are.
 //
 // The page script (web/page.js) provides Module.page with showFrame(rgba,
-// width, height), nextKeyEvent() (a promise kept at the next key press the
-// back end takes) and beep().
+// width, height), nextKeyEvent() (a promise kept at the next key press or
+// paste the back end takes) and beep().
 //
 // Files need nothing here: under Asyncify, emscripten's fsync writes the file
 // system the file is on (the design folder, kept in the browser's storage)
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string_view>
 
 #include "platform/browser/dom_keys.h"
 #include "platform/browser/frame_painter.h"
@@ -33,20 +34,33 @@ public:
     // it grows and keys typed during a command reach its polls as in a
     // terminal; then takes a key without waiting.
     std::optional<Key> pollKey() override;
-    // Presents the display, then waits for a key.
+    // Presents the display, then waits for a key. Neither read gives
+    // pasted characters: they are dropped.
     Key waitKey() override;
+    // waitKey, with the characters of pasted text too.
+    Key waitLineKey() override;
     void beep() override;
 
     // A keydown of the page: true when it gave a PC key, which is queued.
     bool takeKeyEvent(const DomKeyEvent& event);
+    // Text pasted on the page (UTF-8): true when it typed characters, which are queued.
+    bool takePaste(std::string_view text);
     // Repaints the display with the page's blink phase.
     void repaint(BlinkPhase phase);
 
 private:
+    struct QueuedKey {
+        Key key;
+        bool pasted;
+    };
+
     void present();
+    // The next queued key, pasted ones dropped unless pasteAccepted.
+    std::optional<Key> nextKey(bool pasteAccepted);
+    Key waitForKey(bool pasteAccepted);
 
     const PcDisplay& display_;
-    std::deque<Key> keys_;
+    std::deque<QueuedKey> keys_;
     RgbaFrame frame_;
     BlinkPhase phase_;
     double pageRanMs_ = 0;  // when the page last had the thread

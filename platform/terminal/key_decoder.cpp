@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/pasted_text.h"
 #include "platform/terminal/escape_parameters.h"
 
 namespace {
@@ -217,8 +218,7 @@ Decoded settleIncomplete(std::string_view s) {
     return done(1, Key::character(keys::ESCAPE));
 }
 
-// One character of pasted text: what code page 437 can show of it, control
-// characters (line breaks, Escape) left out, so a paste never ends or clears a line.
+// One character of pasted text, typed as pastedCharacter has it.
 Decoded decodePasted(std::string_view s) {
     if (PASTE_END.starts_with(s.substr(0, PASTE_END.size()))) {
         if (s.size() < PASTE_END.size()) return INCOMPLETE;
@@ -227,8 +227,8 @@ Decoded decodePasted(std::string_view s) {
     const Utf8Char c = utf8CharAt(s);
     if (c.status == Utf8Char::Status::Incomplete) return INCOMPLETE;
     if (c.status == Utf8Char::Status::Invalid) return done(1);
-    const auto ch = unicodeToCp437(c.codePoint);
-    if (!ch || *ch < 0x20 || *ch == 0x7f) return done(c.length);
+    const auto ch = pastedCharacter(c.codePoint);
+    if (!ch) return done(c.length);
     return done(c.length, Key::character(*ch));
 }
 

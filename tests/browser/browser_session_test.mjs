@@ -1,8 +1,9 @@
 // The browser build in headless Chromium: the keys of a session typed on the
 // page give the screens and pixels of the native program's scripted session
 // of the same keys; a key typed while a plot draws reaches the program; the
-// design folder survives a reload; uploads are checked by the program's own
-// reader; Download gives a stored design back.
+// design folder survives a reload; pasted text is typed into a line being
+// entered and runs nothing at a menu bar; uploads are checked by the
+// program's own reader; Download gives a stored design back.
 //   node browser_session_test.mjs PAGE_FOLDER NATIVE_PROGRAM
 // Exits with 77 (skipped) when Chromium or the page is missing.
 import assert from 'node:assert/strict';
@@ -13,7 +14,7 @@ import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
 import {CHROMIUM, canvasPixels, displayState, firstSightAfter, launchChromium, nativeSession, openPage, pngPixels,
-        programWaits, servePage, typeAhead, typeKeys} from './page_driver.mjs';
+        pasteText, programWaits, servePage, typeAhead, typeKeys} from './page_driver.mjs';
 
 const [pageFolder, nativeProgram] = process.argv.slice(2).map((p) => resolve(p));
 for (const [what, path] of [['Chromium', CHROMIUM], ['the page', join(pageFolder, 'quandometrix.wasm')]]) {
@@ -131,13 +132,17 @@ async function expectSamePixels(page, pngFile, what) {
 
 // Types the steps on the page and compares each screen with the scripted
 // session's snapshot of the same keys; the scripted session first types the
-// keys of `before`, which the page had before.
+// keys of `before`, which the page had before. A step with `paste` pastes
+// that text on the page where the scripted session types its keys.
 async function compareSession(page, steps, {display, before = ''} = {}) {
   const script = before + steps.map(([name, keys]) => `${keys}<shot ${name}>`).join('\n');
   const shots = nativeSession(nativeProgram, script, examples, display);
   try {
     for (const [name, keys, options = {}] of steps) {
-      await typeKeys(page, keys);
+      if (options.paste === undefined)
+        await typeKeys(page, keys);
+      else
+        await pasteText(page, options.paste);
       const state = await displayState(page);
       const expected = JSON.parse(readFileSync(join(shots, `${name}.json`), 'utf8'));
       expectSameScreen(state, expected, name, options);
@@ -183,6 +188,24 @@ test('start-up, F10, Load with line editing, Trace, Plot, Airy, Alt+P and the Qu
     await page.waitForFunction(() => window.quandometrix.ending !== null);
     assert.match(await page.evaluate(() => window.quandometrix.ending), /^QUANDOMETRIX has ended\./);
     assert.equal((await displayState(page)).mode, 'text');
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test('pasted text runs nothing at the menu bar and is typed into the F10 prompt without controls, as its keys typed', async () => {
+  const {page, errors, close} = await freshPage();
+  try {
+    const start = await displayState(page);
+    await pasteText(page, 'L\r\nQ');  // Load, then Quit, were they typed
+    expectSameScreen(await displayState(page), start, 'pasted at the menu bar');
+    await compareSession(page, [
+      ['prompt', '<F10>'],  // nothing of the paste at the menu bar is left to type
+      ['pasted', 'C:/M\x81ller/designs', {paste: 'C:/Mü\r\nller/\0\tdesigns€\n'}],
+      ['entered', '<Enter>'],
+      ['kept', '<F10>'],
+    ]);
     assert.deepEqual(errors, []);
   } finally {
     await close();

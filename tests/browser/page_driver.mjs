@@ -109,6 +109,19 @@ export async function typeKeys(page, script) {
   await programWaits(page);
 }
 
+// Pastes the text on the canvas as the browser does on Ctrl+V (headless
+// Chromium has no clipboard to paste from), once the program waits for a key.
+export async function pasteText(page, text) {
+  await programWaits(page);
+  await page.evaluate((t) => {
+    const clipboardData = new DataTransfer();
+    clipboardData.setData('text/plain', t);
+    document.getElementById('screen').dispatchEvent(
+        new ClipboardEvent('paste', {clipboardData, bubbles: true, cancelable: true}));
+  }, text);
+  await programWaits(page);
+}
+
 // Presses the letters in one go, from one script of the page: all of them are
 // queued before the program resumes with the first, so the command of the
 // first finds the others there already when it reads keys; none arrives while
@@ -174,11 +187,12 @@ export function pngPixels(file) {
 }
 
 // Runs the native program's scripted session in a folder holding the given
-// design files; gives the folder of its snapshots.
+// design files; gives the folder of its snapshots. The script's characters
+// are the code page 437 characters of the keys.
 export function nativeSession(binary, script, designs, display) {
   const folder = mkdtempSync(join(tmpdir(), 'quandometrix-native-'));
   for (const [name, text] of Object.entries(designs)) writeFileSync(join(folder, name), text);
-  writeFileSync(join(folder, 'session.keys'), script);
+  writeFileSync(join(folder, 'session.keys'), script, 'latin1');
   const args = ['--keys=session.keys', '--shots=.'];
   if (display) args.push(`--display=${display}`);
   execFileSync(binary, args, {cwd: folder, stdio: ['ignore', 'inherit', 'inherit']});
