@@ -1,16 +1,18 @@
 // The program in real terminals: xterm as a VT340, mlterm and kitty, which
 // show images, and a plain xterm, which gets the braille mosaic; each on an
-// X server of its own (Xvfb). xdotool types the keys, ImageMagick's import
-// takes the screenshots. Every screenshot of a plot as an image must show, in
-// rows 1 to 24, exactly the lit pixels of the scripted session's snapshot of
-// the same state, scaled the way the program scales it; row 25 and the text
-// screens are read back as text through the terminal's own selection, and
-// every character cell of row 25 must be lit exactly where a character
-// stands. The mosaic is read back as text whole.
+// X server of its own (Xvfb), where the program runs once for each emulated
+// display (EGA, Hercules, CGA), one after the other. xdotool types the keys,
+// ImageMagick's import takes the screenshots. Every screenshot of a plot as
+// an image must show, in rows 1 to 24, exactly the lit pixels of the scripted
+// session's snapshot of the same state, scaled the way the program scales it;
+// row 25 and the text screens are read back as text through the terminal's
+// own selection, and every character cell of row 25 must be lit exactly where
+// a character stands. The mosaic is read back as text whole.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -102,6 +105,20 @@ void stop(pid_t pid) {
     }
 }
 
+// A process's parent and its state letter, from /proc; parent 0 when it is gone.
+std::pair<pid_t, char> parentAndState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos) return {0, '?'};
+    std::istringstream rest(text.substr(nameEnd + 1));
+    char state = '?';
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return {parent, state};
+}
+
 std::string rightTrimmed(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
@@ -141,6 +158,26 @@ struct Comparison {
     bool right() const { return missing == 0 && extra == 0 && wrongCells == 0; }
 };
 
+// The displays the program emulates, in the order it runs them in a terminal.
+struct DisplayMode {
+    const char* option;  // --display=
+    DisplayAdapter adapter;
+};
+
+const DisplayMode DISPLAY_MODES[] = {
+    {"ega", DisplayAdapter::Ega},            // the default: mode 9, 640x350, 8x14 cells
+    {"hercules", DisplayAdapter::Hercules},  // mode 3, 720x348, 9x14 cells
+    {"cga", DisplayAdapter::Cga},            // mode 2, 640x200, 8x8 cells
+};
+
+// Every display in the terminals that show images, which scale each mode's
+// pixels into their cells; the mosaic, whose dots do not depend on the
+// terminal's cells, only in the default one.
+std::vector<DisplayMode> displayModesFor(const TerminalKind& kind) {
+    if (!kind.images) return {DISPLAY_MODES[0]};
+    return {std::begin(DISPLAY_MODES), std::end(DISPLAY_MODES)};
+}
+
 // One terminal on one X server, running the program.
 class RealTerminal : public ::testing::TestWithParam<TerminalKind> {
 protected:
@@ -150,8 +187,12 @@ protected:
             if (!programInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
         startServer();
         if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
+        // The program once for each display, one after the other in the one terminal.
+        std::string runs;
+        for (const DisplayMode& mode : displayModesFor(kind))
+            runs += std::string(runs.empty() ? "" : "; ") + "\"$0\" --display=" + mode.option;
         std::vector<std::string> argv = kind.command;
-        argv.push_back(QUANDOMETRIX_BINARY);
+        argv.insert(argv.end(), {"sh", "-c", runs, QUANDOMETRIX_BINARY});
         std::vector<std::string> environment = kind.environment;
         environment.push_back("DISPLAY=" + display_);
         environment.push_back("LC_ALL=C.UTF-8");
@@ -195,7 +236,43 @@ protected:
     }
 
     // Keys by their X names, one after the other.
-    void keys(const std::string& names) const { x("xdotool key --window " + window_ + " --delay 40 " + names); }
+    void keys(const std::string& names, int delayMs = 40) const {
+        x("xdotool key --window " + window_ + " --delay " + std::to_string(delayMs) + " " + names);
+    }
+
+    // The program's process: the one under this test's terminal that runs its binary; -1 when none does.
+    pid_t programProcess() const {
+        std::error_code error;
+        const std::filesystem::path binary = std::filesystem::canonical(QUANDOMETRIX_BINARY, error);
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const pid_t pid = std::atoi(entry.path().filename().c_str());
+            if (pid <= 0 || std::filesystem::read_symlink(entry.path() / "exe", error) != binary) continue;
+            for (pid_t p = pid; p > 1; p = parentAndState(p).first)
+                if (p == terminal_) return pid;
+        }
+        return -1;
+    }
+
+    // Keys that all wait in the program's input before it reads the first:
+    // typed while the program is stopped, it goes on once the terminal has
+    // passed on `bytes` bytes. A whole plot takes less than a millisecond, so
+    // an Escape typed after Plot would come too late; queued, it is read by
+    // the plot's own polls for a key, one key a poll.
+    void queuedKeys(const std::string& names, int bytes) const {
+        const pid_t program = programProcess();
+        ASSERT_GT(program, 0) << "the program's process";
+        ASSERT_EQ(kill(program, SIGSTOP), 0);
+        const auto deadline = Clock::now() + SETTLE_LIMIT;
+        while (parentAndState(program).second != 'T' && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        keys(names, 2);
+        const int input = open(("/proc/" + std::to_string(program) + "/fd/0").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        int queued = 0;
+        while (input >= 0 && ioctl(input, FIONREAD, &queued) == 0 && queued < bytes && Clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        if (input >= 0) close(input);
+        kill(program, SIGCONT);
+        ASSERT_EQ(queued, bytes) << "bytes waiting in the program's input";
+    }
 
     // The window as a PNG image.
     std::string screenshot() const {
@@ -228,8 +305,10 @@ protected:
     Comparison compare(const PcDisplay& snapshot, const std::string& png) const {
         const Bitmap shown = bitmapFromPng(png);
         const Bitmap faint = bitmapFromPng(png, 60);  // anti-aliased text counts as lit
-        const Bitmap expected = scaleKeepingLitPixels(displayBitmap(snapshot), COLUMNS * cellWidth_, ROWS * cellHeight_);
+        // Text rows 1..24 onto 24 rows of cells, as the program scales them: the
+        // Hercules screen's 348 pixel rows hold 24 rows of 14 and 12 rows more.
         const int imageRows = (ROWS - 1) * cellHeight_;
+        const Bitmap expected = scaleKeepingLitPixels(displayBitmap(snapshot, ROWS - 1), COLUMNS * cellWidth_, imageRows);
         Comparison best{1 << 30, 0, 0};
         int bestX = 0, bestY = 0;
         for (int oy = 0; oy <= LARGEST_MARGIN && oy + ROWS * cellHeight_ <= shown.height; ++oy) {
@@ -253,7 +332,7 @@ protected:
         const TerminalKind& kind = GetParam();
         for (int y = 0; y < kind.rows * cellHeight_ && bestY + y < shown.height; ++y)
             for (int px = 0; px < kind.columns * cellWidth_ && bestX + px < shown.width; ++px)
-                if (px >= expected.width || y >= expected.height) best.extra += faint.lit(bestX + px, bestY + y);
+                if (px >= expected.width || y >= ROWS * cellHeight_) best.extra += faint.lit(bestX + px, bestY + y);
         for (int column = 1; column <= COLUMNS; ++column) {
             bool lit = false;
             for (int y = 0; y < cellHeight_; ++y)
@@ -310,8 +389,8 @@ protected:
         const Comparison c = awaitPicture(snapshot);
         report(shot, c.describe());
         if (!c.right()) {
-            const std::string kept =
-                std::filesystem::temp_directory_path() / ("qmx-" + std::string(GetParam().name) + "-" + shot + ".png");
+            const std::string kept = std::filesystem::temp_directory_path() /
+                                     ("qmx-" + std::string(GetParam().name) + "-" + mode_ + "-" + shot + ".png");
             std::filesystem::copy_file(directory_.path() + "/shot.png", kept, std::filesystem::copy_options::overwrite_existing);
             ADD_FAILURE() << shot << ": " << c.describe() << "; the screenshot is " << kept;
         }
@@ -326,10 +405,11 @@ protected:
 
     // One line of the table of screens this test prints.
     void report(const std::string& shot, const std::string& result) const {
-        std::printf("[ %s ] %-10s %s\n", GetParam().name, shot.c_str(), result.c_str());
+        std::printf("[ %s ] %-8s %-10s %s\n", GetParam().name, mode_, shot.c_str(), result.c_str());
     }
 
     TemporaryDirectory directory_{"real-terminal"};
+    const char* mode_ = "";  // the display the program emulates, for the report
     std::string display_;
     std::string window_;
     pid_t server_ = -1;
@@ -341,35 +421,83 @@ protected:
 };
 
 // New: a paraboloid of radius 96 and a focal plane tilted 3 degrees, 48.002
-// behind it; field 0.25 degrees, aperture 6. Then every plot state and the
-// Quit question under a plot, and Trace as a text screen.
-const char* SCRIPT = "<shot help>N2<Enter>96<Enter>1<Enter><Enter><Enter><Enter>3<Enter>48.002<Enter>.25<Enter>6<Enter>"
-                     "P<shot spot>A<shot airy><Right><shot right><Left><shot left><Alt-P><shot reduced>"
-                     "Q<shot quit>n<shot declined>T<shot trace>";
+// behind it; field 0.25 degrees, aperture 6.
+const char* NEW_DESIGN = "N2<Enter>96<Enter>1<Enter><Enter><Enter><Enter>3<Enter>48.002<Enter>.25<Enter>6<Enter>";
 const char* NEW_DESIGN_KEYS =
     "n 2 Return 9 6 Return 1 Return Return Return Return 3 Return 4 8 period 0 0 2 Return period 2 5 Return 6 Return";
 
-TEST_P(RealTerminal, PlotsBarAndTextScreensShowWhole) {
-    ScriptedSession session(SCRIPT);
-    ASSERT_EQ(session.run(), 0);
-    expectText(session, "help");
-    keys(NEW_DESIGN_KEYS);
-    keys("p");
-    expectPlot(session, "spot");
-    keys("a");
-    expectPlot(session, "airy");
-    keys("Right");
-    expectPlot(session, "right");
-    keys("Left");
-    expectPlot(session, "left");
-    keys("alt+p");
-    expectPlot(session, "reduced");
-    keys("q");
-    expectPlot(session, "quit");
-    keys("n");
-    expectPlot(session, "declined");
-    keys("t");
-    expectText(session, "trace");
+// Escape comes at the plot's poll after this many, in the centre spot's pass.
+constexpr int POLLS_BEFORE_ESCAPE = 60;
+
+std::string plotThenEscapeKeys() {
+    std::string names = "p";
+    for (int i = 0; i < POLLS_BEFORE_ESCAPE; ++i) names += " x";  // a key the plot reads and drops
+    return names + " Escape";
+}
+
+enum class Screen { None, Text, Plot };
+enum class Displays { All, Default, Others };
+
+struct Step {
+    std::string script;  // the keys in the scripted session's notation
+    std::string keys;    // the same keys by their X names
+    const char* shot;
+    Screen screen;
+    Displays displays;  // where the step runs
+    bool queued = false;  // all in the program's input before it reads the first
+};
+
+// The design and a plot with Airy; in the default display then the other plot
+// states, the Quit question under a plot, and Trace as a text screen; in the
+// others a plot that Escape stops, and Call, which in the 720x348 and 640x200
+// modes brings back the last whole plot, without the ring.
+const Step STEPS[] = {
+    {"", "", "help", Screen::Text, Displays::All},
+    {NEW_DESIGN, NEW_DESIGN_KEYS, "", Screen::None, Displays::All},
+    {"P", "p", "spot", Screen::Plot, Displays::All},
+    {"A", "a", "airy", Screen::Plot, Displays::All},
+    {"<Right>", "Right", "right", Screen::Plot, Displays::Default},
+    {"<Left>", "Left", "left", Screen::Plot, Displays::Default},
+    {"<Alt-P>", "alt+p", "reduced", Screen::Plot, Displays::Default},
+    {"Q", "q", "quit", Screen::Plot, Displays::Default},
+    {"n", "n", "declined", Screen::Plot, Displays::Default},
+    {"T", "t", "trace", Screen::Text, Displays::Default},
+    {"P<wait " + std::to_string(POLLS_BEFORE_ESCAPE) + "><Esc>", plotThenEscapeKeys(), "stopped", Screen::Plot,
+     Displays::Others, true},
+    {"C", "c", "recalled", Screen::Plot, Displays::Others},
+};
+
+bool runsIn(const Step& step, bool defaultDisplay) {
+    return step.displays == Displays::All || (step.displays == Displays::Default) == defaultDisplay;
+}
+
+TEST_P(RealTerminal, PlotsBarAndTextScreensShowWholeInEachDisplay) {
+    for (const DisplayMode& mode : displayModesFor(GetParam())) {
+        SCOPED_TRACE(mode.option);
+        mode_ = mode.option;
+        const bool defaultDisplay = mode.adapter == DISPLAY_MODES[0].adapter;
+        std::string script;
+        for (const Step& step : STEPS)
+            if (runsIn(step, defaultDisplay))
+                script += step.script + (*step.shot ? "<shot " + std::string(step.shot) + ">" : "");
+        ScriptedSession session(script, mode.adapter);
+        ASSERT_EQ(session.run(), 0);
+        if (!defaultDisplay) {
+            ASSERT_FALSE(displayBitmap(session.shot("stopped")) == displayBitmap(session.shot("spot")))
+                << "Escape stops the plot before its end";
+        }
+        for (const Step& step : STEPS) {
+            if (!runsIn(step, defaultDisplay)) continue;
+            if (step.queued)
+                queuedKeys(step.keys, POLLS_BEFORE_ESCAPE + 2);
+            else if (!step.keys.empty())
+                keys(step.keys);
+            if (step.screen == Screen::Text) expectText(session, step.shot);
+            if (step.screen == Screen::Plot) expectPlot(session, step.shot);
+            if (HasFatalFailure()) return;
+        }
+        keys("q y");  // the next display's run starts
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal, ::testing::ValuesIn(TERMINALS),
