@@ -165,6 +165,12 @@ PixelRun longestRun(const PixelSet& lit, bool horizontal) {
     return best;
 }
 
+// How tall a pixel of the session's mode is against its width, from the plot
+// scales of its profile (worked out here, not by the program's own function).
+double heightOverWidthOfAPixel(ScriptedSession& session) {
+    return static_cast<double>(session.state().profile.plotScaleY) / session.state().profile.plotScaleX;
+}
+
 TEST(PlotSession, LayoutOfANewtonianTurnsTheBeamThroughARightAngleInEachMode) {
     for (const ModeCase& c : MODES) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
@@ -184,7 +190,7 @@ TEST(PlotSession, LayoutOfANewtonianTurnsTheBeamThroughARightAngleInEachMode) {
         EXPECT_NEAR(down.line, across.first, 2);
         EXPECT_NEAR(down.first, across.line, 2);
         // 8 units down against 40 across, at one scale corrected by the pixel aspect.
-        const double aspect = static_cast<double>(session.state().profile.plotScaleY) / session.state().profile.plotScaleX;
+        const double aspect = heightOverWidthOfAPixel(session);
         EXPECT_NEAR((down.length / aspect) / across.length, 8.0 / 40, 0.02);
         if (c.mode == 3 || c.mode == 2) {
             EXPECT_EQ(litPixelsInsideFrame(session.shot("call")), litPixelsInsideFrame(session.shot("plot")))
@@ -212,7 +218,7 @@ TEST(PlotSession, LayoutOfEachExampleIsToScaleInEachMode) {
             const LayoutGeometry geometry = computeLayoutGeometry(design);
             ASSERT_FALSE(geometry.failure);
             const FoldBounds bounds = layoutBounds(layoutSections(design, geometry), geometry);
-            const double aspect = static_cast<double>(session.state().profile.plotScaleY) / session.state().profile.plotScaleX;
+            const double aspect = heightOverWidthOfAPixel(session);
             const Extent lit = extentOf(litPixelsInsideFrame(layout));
             // Pixels per unit along z, and the height that scale gives the x extent.
             const double scale = (lit.width() - 1) / (bounds.maxZ - bounds.minZ);

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +29,7 @@
 #include "platform/terminal/bitmap_scaling.h"
 #include "platform/terminal/braille_mosaic.h"
 #include "tests/support/png_bitmap.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scripted_session.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temporary_directory.h"
@@ -103,20 +103,6 @@ void stop(pid_t pid) {
         }
         std::this_thread::sleep_for(20ms);
     }
-}
-
-// A process's parent and its state letter, from /proc; parent 0 when it is gone.
-std::pair<pid_t, char> parentAndState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    const size_t nameEnd = text.rfind(')');
-    if (nameEnd == std::string::npos) return {0, '?'};
-    std::istringstream rest(text.substr(nameEnd + 1));
-    char state = '?';
-    pid_t parent = 0;
-    rest >> state >> parent;
-    return {parent, state};
 }
 
 std::string rightTrimmed(std::string text) {
@@ -247,7 +233,7 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
             const pid_t pid = std::atoi(entry.path().filename().c_str());
             if (pid <= 0 || std::filesystem::read_symlink(entry.path() / "exe", error) != binary) continue;
-            for (pid_t p = pid; p > 1; p = parentAndState(p).first)
+            for (pid_t p = pid; p > 1; p = processState(p).parent)
                 if (p == terminal_) return pid;
         }
         return -1;
@@ -263,7 +249,7 @@ protected:
         ASSERT_GT(program, 0) << "the program's process";
         ASSERT_EQ(kill(program, SIGSTOP), 0);
         const auto deadline = Clock::now() + SETTLE_LIMIT;
-        while (parentAndState(program).second != 'T' && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        while (processState(program).state != 'T' && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
         keys(names, 2);
         const int input = open(("/proc/" + std::to_string(program) + "/fd/0").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         int queued = 0;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/support/ansi_screen.h"
+#include "tests/support/process_state.h"
 #include "tests/support/shell_command.h"
 
 namespace {
@@ -327,14 +328,6 @@ TEST_F(TmuxShell, ResumedInTheBackgroundDrawsNothingUntilFg) {
     quitAndExpectTheTerminalBack();
 }
 
-// Whether the process runs: it exists and has not ended as a zombie that its
-// new parent, whatever init the machine has, has yet to reap.
-bool running(pid_t pid) {
-    const std::string stat = fileContents("/proc/" + std::to_string(pid) + "/stat");
-    const size_t end = stat.rfind(") ");
-    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
-}
-
 // Sent on in the background, its job kept from the shell's hang-up, then
 // left without a terminal (the window closed): the program ends rather than
 // running on unseen.
@@ -346,10 +339,10 @@ TEST_F(TmuxShell, InTheBackgroundItEndsWhenTheTerminalGoesAway) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const pid_t pid = std::atoi(fileContents(dir_ / "pid").c_str());
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(running(pid)) << "running in the background";
+    ASSERT_TRUE(processRunning(pid)) << "running in the background";
     commandOutput(tmux("kill-server"));
-    waitFor([&] { return !running(pid); }, "the program to end");
-    if (running(pid)) kill(pid, SIGKILL);  // no stray process after a failure
+    waitFor([&] { return !processRunning(pid); }, "the program to end");
+    if (processRunning(pid)) kill(pid, SIGKILL);  // no stray process after a failure
 }
 
 }  // namespace
