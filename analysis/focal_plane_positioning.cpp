@@ -4,10 +4,10 @@
 
 void applyBestFocus(OpticalDesign& design) {
     const int focalPlane = design.surfaceCount;
-    Surface& lastSpace = design.surfaces[static_cast<size_t>(focalPlane - 1)];
+    Surface& lastSpace = design.surface(focalPlane - 1);
     lastSpace.signedSeparation = design.bestFocus;
-    lastSpace.separation = (-design.mediumSign[static_cast<size_t>(focalPlane - 1)]) * design.bestFocus;
+    lastSpace.separation = (-design.mediumSignAt(focalPlane - 1)) * design.bestFocus;
     lastSpace.separationDisplay = static_cast<float>(lastSpace.separation);
-    design.surfaces[static_cast<size_t>(focalPlane)].tiltDeg = design.bestTilt;
+    design.surface(focalPlane).tiltDeg = design.bestTilt;
     deriveTilt(design, focalPlane);
 }

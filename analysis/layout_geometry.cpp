@@ -101,7 +101,7 @@ void followSurfaceFrames(const OpticalDesign& design, std::vector<FoldFrame>& fr
     axes.clear();
     FoldFrame exit = incomingFrame(design);
     for (int i = 1; i <= design.surfaceCount; ++i) {
-        const Surface& surface = design.surfaces[static_cast<size_t>(i)];
+        const Surface& surface = design.surface(i);
         FoldFrame local = exit;
         // Surface 1's vertex is the origin; each later one lies along the exit axis of the one before.
         if (i > 1) local.origin = pointInFrame(exit, 0, vertexDepth(design, i));
@@ -143,7 +143,7 @@ LayoutGeometry computeLayoutGeometry(const OpticalDesign& design) {
 
 std::vector<FoldPoint> sectionPoints(const OpticalDesign& design, const LayoutGeometry& layout, int i) {
     const auto index = static_cast<size_t>(i - 1);
-    const Surface& surface = design.surfaces[static_cast<size_t>(i)];
+    const Surface& surface = design.surface(i);
     const FoldFrame& frame = layout.frames[index];
     const SectionSpan& span = layout.spans[index];
     std::vector<FoldPoint> points;

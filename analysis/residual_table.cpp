@@ -72,7 +72,7 @@ EdgeHeights computeFieldEdge(OpticalDesign& work, ResidualTable& table, FieldPoi
     reach(table, steps.foci, {edge.astigmatism, edge.shiftSagittal, edge.shiftTangential});
 
     // The chief ray starts at the vertex plane of surface 1.
-    work.surfaces[0].signedSeparation = 0;
+    work.launchOffset() = 0;
     Ray chief = tracedFrom(work, launch, 0, 0);
     // A chief ray parallel to the axis is carried on with a tiny slope so its crossing stays finite.
     if (chief.l == 0) chief.l = EPS;
@@ -162,8 +162,8 @@ void computeInto(OpticalDesign& work, ResidualTable& table) {
     // these chief rays start at the vertex plane of surface 1.
     ++work.surfaceCount;
     const int focalPlane = work.surfaceCount;
-    work.surfaces[static_cast<size_t>(focalPlane - 1)].signedSeparation = table.bestFocus;
-    work.surfaces[static_cast<size_t>(focalPlane)].tiltDeg = table.bestTilt;
+    work.surface(focalPlane - 1).signedSeparation = table.bestFocus;
+    work.surface(focalPlane).tiltDeg = table.bestTilt;
     updateTiltSinCos(work, focalPlane);
 
     Ray ray = launchRayAt(work, FieldPoint::Y, 0, 0);

@@ -40,7 +40,7 @@ constexpr MenuItem ITEMS[menu_item::COUNT + 1] = {
 
 // Whether the item can be chosen: items that need a design are skipped until one is in memory.
 bool available(const ProgramState& state, int item) {
-    return !ITEMS[item].needsDesign || state.design.designLoaded == 1;
+    return !ITEMS[item].needsDesign || state.design.designLoaded;
 }
 
 void drawItem(ProgramState& state, MenuBar bar, int item) {
@@ -162,14 +162,14 @@ void runMenuLoop(ProgramState& state, MenuReturn entry) {
                     entry = runGuarded(state, bar, [&] { return plotSpotDiagram(state, PlotVariant::Reduced); });
                     break;
                 }
-                if (key.scan == keys::SCAN_ALT_L && state.design.designLoaded == 1) {
+                if (key.scan == keys::SCAN_ALT_L && state.design.designLoaded) {
                     entry = runGuarded(state, bar, [&] { return runLayoutCommand(state); });
                     break;
                 }
                 continue;
             } else {
                 const char upper = static_cast<char>(std::toupper(key.code));
-                if (upper == 'R' && state.design.designLoaded == 1) {
+                if (upper == 'R' && state.design.designLoaded) {
                     entry = runGuarded(state, bar, [&] { return runInitialRayScreen(state); });
                     break;
                 }

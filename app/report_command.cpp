@@ -128,7 +128,7 @@ std::optional<OpticalDesign> readDesign(const std::string& path, std::string& er
     }
     // Named as Load names it: the name without its directory and extension.
     design->designName = stem.substr(stem.find_last_of('/') + 1);
-    design->designLoaded = 1;
+    design->designLoaded = true;
     return design;
 }
 

@@ -19,7 +19,7 @@ Json number(std::optional<double> value) {
 Json surfaces(const OpticalDesign& design) {
     Json list = Json::array();
     for (int i = 1; i <= design.surfaceCount; ++i) {
-        const Surface& s = design.surfaces[static_cast<size_t>(i)];
+        const Surface& s = design.surface(i);
         // The focal plane has no separation.
         const bool focalPlane = i == design.surfaceCount;
         list.push_back({{"radius", s.radius},

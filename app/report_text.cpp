@@ -40,7 +40,7 @@ void appendDesign(std::string& out, const OpticalDesign& design) {
     out += "Design (lengths in inches, angles in degrees)\n";
     out += "  Surface        Radius            CC          Tilt    Separation\n";
     for (int i = 1; i <= design.surfaceCount; ++i) {
-        const Surface& s = design.surfaces[static_cast<size_t>(i)];
+        const Surface& s = design.surface(i);
         const bool focalPlane = i == design.surfaceCount;
         out += rightAligned(std::to_string(i), 9);
         for (const double value : {s.radius, s.conicConstant, s.tiltDeg}) out += field(value, VALUE);

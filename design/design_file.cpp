@@ -102,7 +102,7 @@ std::string designFileText(const OpticalDesign& design) {
         text += (i <= count) ? "," : LINE_END;
     }
     for (int i = 1; i <= count; ++i) {
-        const Surface& s = design.surfaces[static_cast<size_t>(i)];
+        const Surface& s = design.surface(i);
         text += numberLine({s.signedRadius, s.conicFactor, s.tiltDeg, s.signedSeparation, s.tiltSin, s.tiltCos});
     }
     text += numberLine({design.semiAperture, design.fieldAngleDeg, design.fieldSin, design.fieldCos});
@@ -127,7 +127,7 @@ std::optional<OpticalDesign> parseDesignFile(std::string_view text, const Optica
         design.mediumSign[static_cast<size_t>(i)] = *sign;
     }
     for (int i = 1; i <= count; ++i) {
-        Surface& s = design.surfaces[static_cast<size_t>(i)];
+        Surface& s = design.surface(i);
         for (double* field : {&s.signedRadius, &s.conicFactor, &s.tiltDeg, &s.signedSeparation, &s.tiltSin, &s.tiltCos}) {
             const auto value = numbers.next();
             if (!value) return std::nullopt;

@@ -16,7 +16,7 @@ void resetForNewDesign(OpticalDesign& design, int count) {
     design.surfaceCount = static_cast<int16_t>(count);
     design.designName = "NEW DESIGN";
     for (int i = 1; i <= count; ++i) {
-        Surface& s = design.surfaces[static_cast<size_t>(i)];
+        Surface& s = design.surface(i);
         s.conicConstant = 0;
         s.conicConstantDisplay = 0;
         s.radius = 0;
@@ -30,35 +30,35 @@ void resetForNewDesign(OpticalDesign& design, int count) {
     design.apertureDisplay = 0;
     design.bestFocus = 0;
     design.bestTilt = 0;
-    design.designLoaded = 1;
+    design.designLoaded = true;
     assignMediumSigns(design, count);
 }
 
 void deriveRadius(OpticalDesign& design, int i) {
-    Surface& s = design.surfaces[static_cast<size_t>(i)];
+    Surface& s = design.surface(i);
     s.signedRadius = -design.mediumSign[static_cast<size_t>(i)] * s.radius;
     s.radiusDisplay = static_cast<float>(s.radius);
 }
 
 void deriveConic(OpticalDesign& design, int i) {
-    Surface& s = design.surfaces[static_cast<size_t>(i)];
+    Surface& s = design.surface(i);
     s.conicFactor = 1 - s.conicConstant;
     s.conicConstantDisplay = static_cast<float>(s.conicConstant);
 }
 
 void deriveCurvature(OpticalDesign& design, int i) {
-    Surface& s = design.surfaces[static_cast<size_t>(i)];
+    Surface& s = design.surface(i);
     s.curvature = (s.signedRadius == 0) ? 0.0 : 1 / s.signedRadius;
 }
 
 void deriveTilt(OpticalDesign& design, int i) {
-    Surface& s = design.surfaces[static_cast<size_t>(i)];
+    Surface& s = design.surface(i);
     s.tiltDegDisplay = static_cast<float>(s.tiltDeg);
     updateTiltSinCos(design, i);
 }
 
 void updateTiltSinCos(OpticalDesign& design, int i) {
-    Surface& s = design.surfaces[static_cast<size_t>(i)];
+    Surface& s = design.surface(i);
     // An untilted surface gets exact values without a trigonometric call.
     if (s.tiltDeg == 0) {
         s.tiltSin = 0;
@@ -71,7 +71,7 @@ void updateTiltSinCos(OpticalDesign& design, int i) {
 }
 
 void deriveSeparation(OpticalDesign& design, int i) {
-    Surface& s = design.surfaces[static_cast<size_t>(i)];
+    Surface& s = design.surface(i);
     s.signedSeparation = -design.mediumSign[static_cast<size_t>(i)] * s.separation;
     s.separationDisplay = static_cast<float>(s.separation);
 }
@@ -102,7 +102,7 @@ void deriveAperture(OpticalDesign& design) {
 }
 
 void deriveFromStoredSurface(OpticalDesign& design, int i) {
-    Surface& s = design.surfaces[static_cast<size_t>(i)];
+    Surface& s = design.surface(i);
     const double sign = design.mediumSign[static_cast<size_t>(i)];
     // The entered forms back from the trace forms; the stored sine and cosine stay.
     s.radius = -sign * s.signedRadius;

@@ -33,7 +33,7 @@ struct Surface {
 struct OpticalDesign {
     int16_t surfaceCount = 0;  // surfaces including the focal plane, which is the last
     std::string designName;
-    int16_t designLoaded = 0;
+    bool designLoaded = false;  // set by New and Load, never cleared
     double aperture = 0;
     double semiAperture = 0;
     float apertureDisplay = 0;
@@ -45,6 +45,14 @@ struct OpticalDesign {
     double bestTilt = 0;
     std::array<double, LAST_SURFACE_INDEX + 1> mediumSign{};
     std::array<Surface, LAST_SURFACE_INDEX + 1> surfaces{};
+
+    Surface& surface(int i) { return surfaces[static_cast<size_t>(i)]; }
+    const Surface& surface(int i) const { return surfaces[static_cast<size_t>(i)]; }
+    double mediumSignAt(int i) const { return mediumSign[static_cast<size_t>(i)]; }
+    // Where traced rays start, as the depth of surface 1's vertex beyond the
+    // launch plane: a working value of the trace, never saved.
+    double& launchOffset() { return surfaces[0].signedSeparation; }
+    double launchOffset() const { return surfaces[0].signedSeparation; }
 };
 
 // True when a value can be held as a design value: its single-precision

@@ -24,7 +24,7 @@ OpticalDesign previousDesign() {
     OpticalDesign design;
     resetForNewDesign(design, MAX_SURFACES);
     for (int i = 0; i <= LAST_SURFACE_INDEX; ++i) {
-        Surface& s = design.surfaces[static_cast<size_t>(i)];
+        Surface& s = design.surface(i);
         s.radius = 100 + i;
         s.conicConstant = 0.25 * i;
         s.tiltDeg = i;
@@ -61,8 +61,8 @@ void checkStoredValuesClose(const OpticalDesign& a, const OpticalDesign& b) {
         if (a.mediumSign[static_cast<size_t>(i)] != b.mediumSign[static_cast<size_t>(i)])
             fail("save and load changed a sign");
     for (int i = 1; i <= a.surfaceCount; ++i) {
-        const Surface& s = a.surfaces[static_cast<size_t>(i)];
-        const Surface& t = b.surfaces[static_cast<size_t>(i)];
+        const Surface& s = a.surface(i);
+        const Surface& t = b.surface(i);
         expectClose("the signed radius", i, s.signedRadius, t.signedRadius);
         expectClose("the conic factor", i, s.conicFactor, t.conicFactor);
         expectClose("the tilt", i, s.tiltDeg, t.tiltDeg);

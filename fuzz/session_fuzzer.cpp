@@ -221,7 +221,7 @@ private:
         const PcDisplay& d = state_.display;
         const int selection = state_.menuSelection;
         if (selection < 1 || selection > 12) fail("menuSelection " + std::to_string(selection) + " under a bar", d);
-        if (state_.design.designLoaded == 0 && !(selection <= 2 || selection >= 11))
+        if (!state_.design.designLoaded && !(selection <= 2 || selection >= 11))
             fail("an item that needs a design is highlighted without one", d);
         if (highlightedItem(d, bar) != selection) fail("the bar does not highlight menuSelection", d);
         const std::string violation = designInvariantViolation(state_.design);

@@ -56,7 +56,7 @@ PlotStep tracePass(const OpticalDesign& design, SpotPass pass, const Visit& visi
 // field spots need a pass of their own each.
 bool anySurfaceTilted(const OpticalDesign& design) {
     for (int i = 1; i <= design.surfaceCount; ++i)
-        if (design.surfaces[static_cast<size_t>(i)].tiltDeg != 0) return true;
+        if (design.surface(i).tiltDeg != 0) return true;
     return false;
 }
 

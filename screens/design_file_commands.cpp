@@ -150,7 +150,7 @@ MenuReturn runLoadCommand(ProgramState& state) {
         }
         state.design = std::move(*file.design);
         state.design.designName = name;
-        state.design.designLoaded = 1;
+        state.design.designLoaded = true;
         return runDisplayCommand(state);
     }
 }

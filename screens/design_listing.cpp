@@ -30,7 +30,7 @@ MenuReturn runDisplayCommand(ProgramState& state) {
     d.setForeground(colour::LIGHT_GREY);
 
     for (int i = 1; i <= count - 1; ++i) {
-        const Surface& s = design.surfaces[static_cast<size_t>(i)];
+        const Surface& s = design.surface(i);
         d.locate(3 + i, 8);
         d.print(formatFreeNumber(i, 7));
         d.nextPrintZone();
@@ -43,7 +43,7 @@ MenuReturn runDisplayCommand(ProgramState& state) {
         d.print(listed(s.separationDisplay));
         d.lineEnd();
     }
-    const Surface& focal = design.surfaces[static_cast<size_t>(count)];
+    const Surface& focal = design.surface(count);
     d.print("       ");
     d.print(formatFreeNumber(count, 7));
     d.nextPrintZone();

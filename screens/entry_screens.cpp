@@ -21,7 +21,7 @@ constexpr int CONIC_PROMPT_COLUMN = 51;
 // Surfaces on one page of the radius screen: three rows each below the title.
 constexpr int RADIUS_ROWS_PER_PAGE = 7;
 
-Surface& surfaceAt(ProgramState& state, int i) { return state.design.surfaces[static_cast<size_t>(i)]; }
+Surface& surfaceAt(ProgramState& state, int i) { return state.design.surface(i); }
 
 void showEntryTitle(ProgramState& state, const char* title) {
     PcDisplay& d = state.display;

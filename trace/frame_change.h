@@ -19,7 +19,7 @@
 // Where surface i's vertex lies along the z axis of the exit frame of surface
 // i - 1 (for i = 1: from the launch plane).
 [[gnu::always_inline]] inline double vertexDepth(const OpticalDesign& design, int i) {
-    return design.surfaces[static_cast<size_t>(i - 1)].signedSeparation;
+    return design.surface(i - 1).signedSeparation;
 }
 
 // The factor that turns the stored direction in the space after surface k
@@ -27,5 +27,5 @@
 // positive near the axis in every space. Design files do not keep the sign of
 // the space in front of surface 1; every reflection turns the sign over.
 inline double travelSign(const OpticalDesign& design, int k) {
-    return k == 0 ? design.mediumSign[1] : -design.mediumSign[static_cast<size_t>(k)];
+    return k == 0 ? design.mediumSign[1] : -design.mediumSignAt(k);
 }

@@ -17,7 +17,7 @@ void paraxialFocus(const OpticalDesign& design, ParaxialState& paraxial) {
         paraxialSurface(design, paraxial, i, s, t);
         if (i != count) {
             // Transfer to the next vertex.
-            const double separation = design.surfaces[static_cast<size_t>(i)].signedSeparation;
+            const double separation = design.surface(i).signedSeparation;
             t = t - separation;
             s = s - separation;
         }
@@ -29,10 +29,10 @@ void paraxialFocus(const OpticalDesign& design, ParaxialState& paraxial) {
 // Coddington's equations for a mirror met at an angle of incidence equal to its
 // tilt: sagittal mu'/s' - mu/s = P, tangential mu'·cos²/t' - mu·cos²/t = P.
 void paraxialSurface(const OpticalDesign& design, ParaxialState& paraxial, int i, double& s, double& t) {
-    const Surface& surface = design.surfaces[static_cast<size_t>(i)];
+    const Surface& surface = design.surface(i);
     const double c = surface.tiltCos;
-    const double mu = design.mediumSign[static_cast<size_t>(i)];
-    const double muNext = design.mediumSign[static_cast<size_t>(i + 1)];
+    const double mu = design.mediumSignAt(i);
+    const double muNext = design.mediumSignAt(i + 1);
     const double kappa = surface.curvature;
     double vS = 0;
     double vT = 0;

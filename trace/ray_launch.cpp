@@ -8,7 +8,7 @@ void setLaunchPlane(OpticalDesign& design) {
     // its offset is minus the sag there.
     const auto sag = surfaceSag(first.curvature, first.conicFactor, design.semiAperture);
     if (!sag) throw TraceFailure{TraceFailureKind::RayMissesSurface};
-    design.surfaces[0].signedSeparation = -*sag;
+    design.launchOffset() = -*sag;
 }
 
 OpticalDesign withLaunchPlane(const OpticalDesign& design) {

@@ -76,7 +76,7 @@ namespace surface_intersection {
 
 // The whole work of surface i on a ray held by the caller.
 [[gnu::always_inline]] inline void intersectInPlace(const OpticalDesign& design, Ray& ray, int i) {
-    const Surface& surface = design.surfaces[static_cast<size_t>(i)];
+    const Surface& surface = design.surface(i);
     const double separation = vertexDepth(design, i);
     double v = separation;
     if (surface.tiltDeg != 0) {

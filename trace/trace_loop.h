@@ -18,7 +18,7 @@ struct IgnoreIntersections {
 // Turns the ray back out of surface i's tilt after its intersection, as the
 // trace goes on to the next surface (see traceRayVisiting).
 inline void leaveSurface(const OpticalDesign& design, Ray& ray, int i, TraceMode mode) {
-    const Surface& surface = design.surfaces[static_cast<size_t>(i)];
+    const Surface& surface = design.surface(i);
     if (surface.tiltDeg == 0) return;
     const bool last = i == design.surfaceCount;
     // The field-diameter pass reads x and y in the tilted focal plane itself.

@@ -49,7 +49,7 @@ OpticalDesign entered(const std::vector<SurfaceValues>& surfaces, double apertur
 
 // A surface whose stored tilt sine and cosine are exact, as a design file can hold them.
 OpticalDesign withStoredTilt(OpticalDesign design, int i, double tiltDeg, double tiltSin, double tiltCos) {
-    Surface& s = design.surfaces[static_cast<size_t>(i)];
+    Surface& s = design.surface(i);
     s.tiltDeg = tiltDeg;
     s.tiltDegDisplay = static_cast<float>(tiltDeg);
     s.tiltSin = tiltSin;
@@ -59,7 +59,7 @@ OpticalDesign withStoredTilt(OpticalDesign design, int i, double tiltDeg, double
 
 // A surface with a stored conic factor, read back as Load derives the conic constant.
 OpticalDesign withStoredConicFactor(OpticalDesign design, int i, double conicFactor) {
-    Surface& s = design.surfaces[static_cast<size_t>(i)];
+    Surface& s = design.surface(i);
     s.conicFactor = conicFactor;
     deriveFromStoredSurface(design, i);
     return design;

@@ -5,7 +5,7 @@ void buildDesign(OpticalDesign& design, const std::vector<SurfaceValues>& surfac
     const int count = static_cast<int>(surfaces.size());
     resetForNewDesign(design, count);
     for (int i = 1; i <= count; ++i) {
-        Surface& s = design.surfaces[static_cast<size_t>(i)];
+        Surface& s = design.surface(i);
         const SurfaceValues& v = surfaces[static_cast<size_t>(i - 1)];
         s.radius = v.radius;
         s.conicConstant = v.conicConstant;

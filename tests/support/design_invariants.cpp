@@ -32,16 +32,15 @@ std::string at(const char* what, int i) { return std::string(what) + " of surfac
 
 std::string designInvariantViolation(const OpticalDesign& design) {
     const int count = design.surfaceCount;
-    if (design.designLoaded == 0) return count == 0 ? "" : "a surface count without a design";
-    if (design.designLoaded != 1) return "designLoaded is neither 0 nor 1";
+    if (!design.designLoaded) return count == 0 ? "" : "a surface count without a design";
     if (count < 1 || count > MAX_SURFACES) return "surface count outside 1..18";
     for (int i = 1; i <= count + 1; ++i) {
-        const double sign = design.mediumSign[static_cast<size_t>(i)];
+        const double sign = design.mediumSignAt(i);
         if (sign != 1 && sign != -1) return at("direction sign", i) + " is not +1 or -1";
     }
     for (int i = 1; i <= count; ++i) {
-        const Surface& s = design.surfaces[static_cast<size_t>(i)];
-        const double sign = design.mediumSign[static_cast<size_t>(i)];
+        const Surface& s = design.surface(i);
+        const double sign = design.mediumSignAt(i);
         if (!same(s.signedRadius, -sign * s.radius) || !same(s.radius, -sign * s.signedRadius))
             return at("signed radius", i);
         // One of the two is derived from the other, exactly; the other way holds up to rounding.

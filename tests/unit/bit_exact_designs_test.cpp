@@ -197,7 +197,7 @@ TEST(BitExactDesigns, EveryRecordedBitIsReproduced) {
         buildDesign(design, recorded.surfaces, recorded.aperture, recorded.fieldAngleDeg);
 
         setLaunchPlane(design);
-        EXPECT_EQ(bits(design.surfaces[0].signedSeparation), bits(recorded.launchOffset));
+        EXPECT_EQ(bits(design.launchOffset()), bits(recorded.launchOffset));
         EXPECT_EQ(bits(spotPass(design)), bits(recorded.spots));
 
         // The paraxial trace to the last mirror, as Trace runs it.

@@ -12,7 +12,7 @@
 
 namespace {
 
-Surface& surface(OpticalDesign& d, int i) { return d.surfaces[static_cast<size_t>(i)]; }
+Surface& surface(OpticalDesign& d, int i) { return d.surface(i); }
 
 // New just after start-up, with the given answers for every question.
 OpticalDesign designFromNew(const std::string& answers) {
@@ -84,7 +84,7 @@ TEST(DesignFileParse, RoundTripKeepsTheDesign) {
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(loaded->mediumSign[static_cast<size_t>(i)], d.mediumSign[static_cast<size_t>(i)]);
     for (int i = 1; i <= 4; ++i) {
         const Surface& a = surface(d, i);
-        const Surface& b = loaded->surfaces[static_cast<size_t>(i)];
+        const Surface& b = loaded->surface(i);
         EXPECT_NEAR(b.radius, a.radius, std::fabs(a.radius) * 1e-15) << i;
         EXPECT_NEAR(b.conicConstant, a.conicConstant, 1e-15) << i;
         EXPECT_NEAR(b.tiltDeg, a.tiltDeg, 1e-15) << i;
@@ -96,7 +96,7 @@ TEST(DesignFileParse, RoundTripKeepsTheDesign) {
         EXPECT_EQ(b.separationDisplay, a.separationDisplay) << i;
         EXPECT_EQ(b.curvature == 0, a.curvature == 0) << i;
     }
-    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(loaded->surfaces[static_cast<size_t>(i)].separation, surface(d, i).separation, 1e-14);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(loaded->surface(i).separation, surface(d, i).separation, 1e-14);
     EXPECT_EQ(loaded->aperture, 6.1);
     EXPECT_EQ(loaded->apertureDisplay, 6.1f);
     EXPECT_EQ(loaded->fieldAngleDeg, 0.25);

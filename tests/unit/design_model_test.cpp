@@ -6,8 +6,8 @@
 
 namespace {
 
-Surface& surface(OpticalDesign& d, int i) { return d.surfaces[static_cast<size_t>(i)]; }
-double sign(const OpticalDesign& d, int i) { return d.mediumSign[static_cast<size_t>(i)]; }
+Surface& surface(OpticalDesign& d, int i) { return d.surface(i); }
+double sign(const OpticalDesign& d, int i) { return d.mediumSignAt(i); }
 
 TEST(DesignModelSigns, AlternateWithTheFocalPlanePositive) {
     for (int count : {1, 2, 4, 18}) {
@@ -46,7 +46,7 @@ TEST(DesignModelReset, ClearsEnteredValuesAndKeepsDerivedOnes) {
     resetForNewDesign(d, 4);
     EXPECT_EQ(d.surfaceCount, 4);
     EXPECT_EQ(d.designName, "NEW DESIGN");
-    EXPECT_EQ(d.designLoaded, 1);
+    EXPECT_TRUE(d.designLoaded);
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(surface(d, i).radius, 0);
         EXPECT_EQ(surface(d, i).radiusDisplay, 0);

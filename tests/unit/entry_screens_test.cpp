@@ -12,7 +12,7 @@ const std::string RADIUS_TITLE = "              ENTER RADII   Concave (+)   Conv
 const std::string TILT_TITLE = "         ENTER TILT for each element.  Clockwise-positive         ";
 const std::string DISTANCE_TITLE = "                 ENTER DISTANCES between elements                 ";
 
-Surface& surface(OpticalDesign& d, int i) { return d.surfaces[static_cast<size_t>(i)]; }
+Surface& surface(OpticalDesign& d, int i) { return d.surface(i); }
 
 // New with three surfaces, a snapshot of each screen before its last Return.
 const char* THREE_SURFACES =
@@ -82,7 +82,7 @@ TEST(EntryScreens, ThreeSurfaceDesignRowsAndColumns) {
     OpticalDesign& d = run.design();
     EXPECT_EQ(d.surfaceCount, 3);
     EXPECT_EQ(d.designName, "NEW DESIGN");
-    EXPECT_EQ(d.designLoaded, 1);
+    EXPECT_TRUE(d.designLoaded);
     // Signs for three surfaces: +1, -1, +1.
     EXPECT_EQ(surface(d, 1).signedRadius, -48);
     EXPECT_EQ(surface(d, 1).conicFactor, 0);

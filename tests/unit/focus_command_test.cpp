@@ -9,10 +9,10 @@ namespace {
 
 void expectFocalPlaneAt(const OpticalDesign& design, double focus, double tiltDeg) {
     const int n = design.surfaceCount;
-    const Surface& lastSpace = design.surfaces[static_cast<size_t>(n - 1)];
-    const Surface& plane = design.surfaces[static_cast<size_t>(n)];
+    const Surface& lastSpace = design.surface(n - 1);
+    const Surface& plane = design.surface(n);
     EXPECT_EQ(lastSpace.signedSeparation, focus);
-    EXPECT_EQ(lastSpace.separation, -design.mediumSign[static_cast<size_t>(n - 1)] * focus);
+    EXPECT_EQ(lastSpace.separation, -design.mediumSignAt(n - 1) * focus);
     EXPECT_EQ(lastSpace.separationDisplay, static_cast<float>(lastSpace.separation));
     EXPECT_EQ(plane.tiltDeg, tiltDeg);
     EXPECT_EQ(plane.tiltDegDisplay, static_cast<float>(tiltDeg));
@@ -63,8 +63,8 @@ TEST(FocusCommand, TwiceGivesTheSameDesignAsOnce) {
     const OpticalDesign once = run.design();
     runFocusCommand(run.state());
     for (int i = 1; i <= 3; ++i) {
-        const Surface& a = once.surfaces[static_cast<size_t>(i)];
-        const Surface& b = run.design().surfaces[static_cast<size_t>(i)];
+        const Surface& a = once.surface(i);
+        const Surface& b = run.design().surface(i);
         EXPECT_EQ(a.separation, b.separation);
         EXPECT_EQ(a.signedSeparation, b.signedSeparation);
         EXPECT_EQ(a.tiltDeg, b.tiltDeg);
@@ -119,7 +119,7 @@ TEST(FocusCommand, FocalPlaneOnlyWritesIndexZero) {
     run.design().bestTilt = 1.5;
     runFocusCommand(run.state());
     expectFocalPlaneAt(run.design(), 2.5, 1.5);
-    EXPECT_EQ(run.design().surfaces[0].signedSeparation, 2.5);
+    EXPECT_EQ(run.design().launchOffset(), 2.5);
 }
 
 }  // namespace

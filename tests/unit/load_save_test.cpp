@@ -184,7 +184,7 @@ TEST_F(DesignFiles, LoadListsReadsAndShowsTheDesign) {
                             });
     const OpticalDesign& d = r.design();
     EXPECT_EQ(d.designName, "scope");
-    EXPECT_EQ(d.designLoaded, 1);
+    EXPECT_TRUE(d.designLoaded);
     EXPECT_EQ(d.surfaceCount, 2);
     EXPECT_EQ(d.mediumSign[0], 7);
     EXPECT_EQ(d.surfaces[1].radius, 48);
@@ -264,7 +264,7 @@ TEST_F(DesignFiles, LoadAcceptsTheExtensionInAnotherCase) {
     DesignCommandRun other;
     run(other, runLoadCommand, "mirror<Enter><Enter>");
     EXPECT_EQ(other.beeps(), 1);
-    EXPECT_EQ(other.design().designLoaded, 0);
+    EXPECT_FALSE(other.design().designLoaded);
 }
 
 TEST_F(DesignFiles, PrefixWithoutSlashFiltersNames) {
@@ -360,7 +360,7 @@ TEST_F(DesignFiles, FileThatDoesNotExistListsAgain) {
                                     {23, rowWith({{1, LOAD_QUESTION}})},
                                 });
     expectBlankRows(r.shot("again"), 24, 24);
-    EXPECT_EQ(r.design().designLoaded, 0);
+    EXPECT_FALSE(r.design().designLoaded);
 }
 
 TEST_F(DesignFiles, MalformedFileKeepsThePreviousDesign) {
@@ -395,7 +395,7 @@ TEST_F(DesignFiles, UnreadableFileIsReportedAndChangesNothing) {
     EXPECT_EQ(r.beeps(), 1);
     EXPECT_EQ(r.state().errorCode, 75.0f);
     expectRows(r.display(), {{24, rowWith({{1, "    The file could not be read"}})}});
-    EXPECT_EQ(r.design().designLoaded, 0);
+    EXPECT_FALSE(r.design().designLoaded);
 }
 
 TEST_F(DesignFiles, EmptyAnswerToTheLoadQuestion) {

@@ -214,8 +214,8 @@ TEST(SpotDiagram, ATraceFailureLeavesTheDesignAndTheStoredPictureAsTheyWere) {
     EXPECT_EQ(run.platform.polls, 0) << "the first sample ray fails";
     EXPECT_TRUE(run.state().plotCapture == stored);
     for (int i = 1; i <= 3; ++i) {
-        const Surface& s = run.design().surfaces[static_cast<size_t>(i)];
-        const Surface& b = before.surfaces[static_cast<size_t>(i)];
+        const Surface& s = run.design().surface(i);
+        const Surface& b = before.surface(i);
         EXPECT_EQ(s.signedRadius, b.signedRadius);
         EXPECT_EQ(s.tiltDeg, b.tiltDeg);
         EXPECT_EQ(s.signedSeparation, b.signedSeparation);

@@ -75,16 +75,16 @@ TEST(RayLaunch, LaunchPlaneIsMinusTheSagAtThePupilEdge) {
     buildDesign(design, {{96, 1, 0, 48}, {0, 0, 0, 0}}, 6, 0);
     setLaunchPlane(design);
     const double c = design.surfaces[1].curvature;
-    EXPECT_DOUBLE_EQ(design.surfaces[0].signedSeparation, -c * 9 / 2);
+    EXPECT_DOUBLE_EQ(design.launchOffset(), -c * 9 / 2);
     // Sphere: minus the exact sag R - sqrt(R² - h²), with R the signed radius.
     buildDesign(design, {{96, 0, 0, 48}, {0, 0, 0, 0}}, 6, 0);
     setLaunchPlane(design);
     const double R = design.surfaces[1].signedRadius;
-    EXPECT_NEAR(design.surfaces[0].signedSeparation, -(R - std::sqrt(R * R - 9)), 1e-13);
+    EXPECT_NEAR(design.launchOffset(), -(R - std::sqrt(R * R - 9)), 1e-13);
     // Flat.
     buildDesign(design, {{0, 0, 0, 48}, {0, 0, 0, 0}}, 6, 0);
     setLaunchPlane(design);
-    EXPECT_EQ(design.surfaces[0].signedSeparation, 0.0);
+    EXPECT_EQ(design.launchOffset(), 0.0);
 }
 
 TEST(RayLaunch, LaunchPlaneFailsWhenThePupilIsWiderThanTheSphere) {
@@ -114,7 +114,7 @@ TEST(TraceLoop, AxialRayAtTheVertexKeepsItsDirection) {
             OpticalDesign design;
             buildDesign(design, {{radius, conic, 0, 30}, {0, 0, 0, 0}}, 10, 0);
             design.surfaceCount = 1;
-            design.surfaces[0].signedSeparation = 5;
+            design.launchOffset() = 5;
             Ray ray;
             launchAxialRay(ray);
             traceRay(design, ray, TraceMode::Full);
@@ -133,14 +133,14 @@ TEST(SurfaceIntersection, SphereAtThePupilEdgeIsMetOnTheLaunchPlane) {
     intersectSurface(design, ray, 1);
     // No travel: the point is at the rim, the sag below the vertex plane.
     EXPECT_NEAR(ray.x, 8, 1e-14);
-    EXPECT_NEAR(ray.z, -design.surfaces[0].signedSeparation, 1e-14);
+    EXPECT_NEAR(ray.z, -design.launchOffset(), 1e-14);
 }
 
 TEST(SurfaceIntersection, ParaboloidSendsAnAxialBeamThroughItsFocus) {
     // A ray parallel to the axis takes the linear root (a2 = 0).
     OpticalDesign design;
     buildDesign(design, {{96, 1, 0, 48}, {0, 0, 0, 0}}, 6, 0);
-    design.surfaces[0].signedSeparation = 0;
+    design.launchOffset() = 0;
     const double R = design.surfaces[1].signedRadius;
     for (double height : {0.5, 3.0, 20.0}) {
         Ray ray{height, 0, 0, 0, 0, 1};
@@ -158,7 +158,7 @@ TEST(SurfaceIntersection, SphereReflectsTheMarginalRayToItsExactCrossing) {
     // the axis R/(2 cos a) from the centre, sin a = h/R.
     OpticalDesign design;
     buildDesign(design, {{96, 0, 0, 48}, {0, 0, 0, 0}}, 6, 0);
-    design.surfaces[0].signedSeparation = 0;
+    design.launchOffset() = 0;
     const double R = design.surfaces[1].signedRadius;
     Ray ray{12, 0, 0, 0, 0, 1};
     intersectSurface(design, ray, 1);
@@ -173,7 +173,7 @@ TEST(SurfaceIntersection, SurfaceKindFollowsRadiusAndConicExactly) {
     const Ray across{0, 0, 1, 1, 0, 0};
     OpticalDesign sphere;
     buildDesign(sphere, {{10, 0, 0, 5}, {0, 0, 0, 0}}, 2, 0);
-    sphere.surfaces[0].signedSeparation = 0;
+    sphere.launchOffset() = 0;
     ASSERT_EQ(sphere.surfaces[1].signedRadius, 10);
     Ray ray = across;
     intersectSurface(sphere, ray, 1);
@@ -191,14 +191,14 @@ TEST(SurfaceIntersection, SurfaceKindFollowsRadiusAndConicExactly) {
 TEST(SurfaceIntersection, RayBesideASmallSphereMissesIt) {
     OpticalDesign design;
     buildDesign(design, {{4, 0, 0, 2}, {0, 0, 0, 0}}, 2, 0);
-    design.surfaces[0].signedSeparation = 0;
+    design.launchOffset() = 0;
     EXPECT_EQ(failureOf(design, Ray{5, 0, 0, 0, 0, 1}, 1), TraceFailureKind::RayMissesSurface);
 }
 
 TEST(SurfaceIntersection, PlaneReflectionMakesNPositive) {
     OpticalDesign design;
     buildDesign(design, {{0, 0, 0, 2}, {0, 0, 0, 0}}, 2, 0);
-    design.surfaces[0].signedSeparation = 4;
+    design.launchOffset() = 4;
     Ray ray{1, 1, 0, 0.6, 0, -0.8};
     intersectSurface(design, ray, 1);
     // Moved along its line to the plane at z = 4, here against its stored direction.
@@ -209,7 +209,7 @@ TEST(SurfaceIntersection, DegenerateDivisionsReportAMissedSurface) {
     OpticalDesign design;
     // Tangent plane path with n = 0 (plane and conic).
     buildDesign(design, {{0, 0, 0, 2}, {50, 1, 0, 2}, {0, 0, 0, 0}}, 2, 0);
-    design.surfaces[0].signedSeparation = 0;
+    design.launchOffset() = 0;
     EXPECT_EQ(failureOf(design, Ray{0, 0, 0, 0, 1, 0}, 1), TraceFailureKind::RayMissesSurface);
     design.surfaces[1].signedSeparation = 0;
     EXPECT_EQ(failureOf(design, Ray{0, 0, 0, 0.6, 0.8, 0}, 2), TraceFailureKind::RayMissesSurface);
@@ -230,7 +230,7 @@ TEST(TraceLoop, TiltedFirstSurfaceTurnsOnlyTheDirection) {
     OpticalDesign design;
     buildDesign(design, {{0, 0, 30, 10}, {0, 0, 0, 0}}, 2, 0);
     design.surfaceCount = 1;
-    design.surfaces[0].signedSeparation = 0;
+    design.launchOffset() = 0;
     const double c = design.surfaces[1].tiltCos;
     const double s = design.surfaces[1].tiltSin;
     Ray hit{1, 0, 0, 0, 0, 1};
@@ -312,7 +312,7 @@ TEST(TraceLoop, VisitorSeesEachIntersectionInTheSurfaceFrame) {
             const Ray& hit = hits[static_cast<size_t>(i - 1)];
             EXPECT_EQ(std::memcmp(&hit, &byHand, sizeof(Ray)), 0) << "surface " << i;
             // On the conic x² + y² + k·z² = 2·R·z of the surface's own frame.
-            const Surface& surface = design.surfaces[static_cast<size_t>(i)];
+            const Surface& surface = design.surface(i);
             const double sag = (hit.x * hit.x + hit.y * hit.y + surface.conicFactor * hit.z * hit.z) -
                                2 * surface.signedRadius * hit.z;
             EXPECT_NEAR(sag, 0, 1e-10) << "surface " << i;

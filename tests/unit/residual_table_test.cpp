@@ -26,8 +26,8 @@ void expectColours(const TraceRun& run, int row, int first, int last, int fg, in
 void expectSameDesign(const OpticalDesign& before, const OpticalDesign& after) {
     ASSERT_EQ(after.surfaceCount, before.surfaceCount);
     for (int i = 1; i <= before.surfaceCount; ++i) {
-        const Surface& b = before.surfaces[static_cast<size_t>(i)];
-        const Surface& a = after.surfaces[static_cast<size_t>(i)];
+        const Surface& b = before.surface(i);
+        const Surface& a = after.surface(i);
         EXPECT_EQ(a.signedRadius, b.signedRadius) << "surface " << i;
         EXPECT_EQ(a.conicFactor, b.conicFactor) << "surface " << i;
         EXPECT_EQ(a.tiltDeg, b.tiltDeg) << "surface " << i;

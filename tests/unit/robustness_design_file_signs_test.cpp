@@ -28,7 +28,7 @@ TEST(RobustnessDesignFileSigns, EveryWritingOfOneIsASign) {
         const auto loaded = parseDesignFile(focalPlaneOnlyWithSigns(sign, "-1 "), previous);
         ASSERT_TRUE(loaded) << sign;
         OpticalDesign design = *loaded;
-        design.designLoaded = 1;  // as Load sets it
+        design.designLoaded = true;  // as Load sets it
         EXPECT_EQ(designInvariantViolation(design), "") << sign;
         EXPECT_EQ(loaded->surfaces[1].radius, -5) << sign;
     }
