@@ -12,8 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "analysis/pupil_samples.h"
 #include "app/shell.h"
-#include "plot/pupil_samples.h"
 #include "tests/support/design_builder.h"
 
 // Counts every allocation of the process, so the trace loops can show they make none.

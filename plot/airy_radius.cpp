@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "analysis/pupil_samples.h"
 #include "design/optical_design.h"
-#include "plot/pupil_samples.h"
 #include "trace/ray_trace.h"
 
 namespace {

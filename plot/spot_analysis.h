@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/mirror_footprints.h"
+#include "analysis/pupil_samples.h"
 #include "analysis/spot_statistics.h"
-#include "plot/pupil_samples.h"
 #include "trace/ray_trace.h"
 
 struct OpticalDesign;

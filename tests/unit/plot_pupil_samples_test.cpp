@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "plot/pupil_samples.h"
+#include "analysis/pupil_samples.h"
 
 namespace {
 

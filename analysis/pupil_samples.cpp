@@ -1,4 +1,4 @@
-#include "plot/pupil_samples.h"
+#include "analysis/pupil_samples.h"
 
 const std::array<PupilSample, PUPIL_SAMPLE_COUNT> PUPIL_SAMPLES = {{
     // radius 1, steps of 7.5 degrees
