@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "analysis/spot_samples.h"
 #include "plot/plot_state.h"
-#include "plot/spot_samples.h"
 
 struct PixelPosition {
     int64_t column;

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "plot/spot_samples.h"
+#include "analysis/spot_samples.h"
 #include "screens/commands.h"
 #include "screens/plot_capture.h"
 #include "screens/plot_frame.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Setting the pixels of focal-plane positions on the graphics screen.
-#include "plot/spot_samples.h"
+#include "analysis/spot_samples.h"
 
 struct ProgramState;
 

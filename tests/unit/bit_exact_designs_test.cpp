@@ -18,8 +18,8 @@
 
 #include "analysis/print_using.h"
 #include "analysis/residual_table.h"
+#include "analysis/spot_samples.h"
 #include "design/design_file.h"
-#include "plot/spot_samples.h"
 #include "tests/unit/trace_fixture.h"
 
 namespace {

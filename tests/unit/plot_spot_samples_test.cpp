@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/spot_samples.h"
 #include "plot/airy_radius.h"
 #include "plot/pixel_mapping.h"
-#include "plot/spot_samples.h"
 #include "tests/support/design_invariants.h"
 #include "tests/unit/plot_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "plot/spot_samples.h"
+#include "analysis/spot_samples.h"
 
 #include <array>
 
