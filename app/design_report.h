@@ -6,8 +6,8 @@
 
 #include "analysis/layout_geometry.h"
 #include "analysis/residual_table.h"
+#include "analysis/spot_analysis.h"
 #include "design/optical_design.h"
-#include "plot/spot_analysis.h"
 
 struct DesignReport {
     std::string name;  // the file's base name

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/spot_analysis.h"
 #include "analysis/spot_statistics.h"
-#include "plot/spot_analysis.h"
 #include "tests/support/design_builder.h"
 
 namespace {

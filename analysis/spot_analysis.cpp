@@ -1,4 +1,4 @@
-#include "plot/spot_analysis.h"
+#include "analysis/spot_analysis.h"
 
 #include <array>
 #include <cmath>
