@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "plot/airy_radius.h"
+#include "analysis/airy_radius.h"
 
 namespace {
 

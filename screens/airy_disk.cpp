@@ -1,4 +1,5 @@
-#include "plot/airy_radius.h"
+#include "analysis/airy_radius.h"
+#include "plot/airy_ring_positions.h"
 #include "screens/commands.h"
 #include "screens/spot_drawing.h"
 

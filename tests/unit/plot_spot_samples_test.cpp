@@ -6,8 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/airy_radius.h"
 #include "analysis/spot_samples.h"
-#include "plot/airy_radius.h"
+#include "plot/airy_ring_positions.h"
 #include "plot/pixel_mapping.h"
 #include "tests/support/design_invariants.h"
 #include "tests/unit/plot_fixture.h"

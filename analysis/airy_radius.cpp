@@ -1,8 +1,7 @@
-#include "plot/airy_radius.h"
+#include "analysis/airy_radius.h"
 
 #include <cmath>
 
-#include "analysis/pupil_samples.h"
 #include "design/optical_design.h"
 #include "trace/ray_trace.h"
 
@@ -10,8 +9,6 @@ namespace {
 
 // 1.22 times a wavelength of 0.000022 length units, held in single precision.
 constexpr float AIRY_RADIUS_FACTOR = 2.684e-05f;
-// The unit ring of the pupil samples: entries 1 to 13.
-constexpr int UNIT_RING_ENTRIES = 13;
 
 // Traces the axial marginal ray at pupil height x and returns its exit x component.
 double marginalExitComponent(const OpticalDesign& design, double x) {
@@ -32,16 +29,4 @@ std::optional<double> airyRadius(const OpticalDesign& design) {
     // Equal exit components (parallel light leaving at an angle) leave no finite radius.
     if (!std::isfinite(radius)) return std::nullopt;
     return radius;
-}
-
-std::vector<RingPosition> airyRingPositions(double radius) {
-    std::vector<RingPosition> positions;
-    for (int entry = 0; entry < UNIT_RING_ENTRIES; ++entry) {
-        const PupilSample& sample = PUPIL_SAMPLES[static_cast<size_t>(entry)];
-        const double x = sample.x * radius;
-        const double y = sample.y * radius;
-        positions.push_back({x, y});
-        if (x != 0) positions.push_back({-x, y});
-    }
-    return positions;
 }
