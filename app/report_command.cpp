@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "app/design_report.h"
+#include "analysis/design_report.h"
 #include "app/launcher.h"
 #include "app/report_json.h"
 #include "app/report_spot_picture.h"

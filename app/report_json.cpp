@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/design_report.h"
+#include "analysis/design_report.h"
+#include "app/report_words.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include <optional>
 #include <string_view>
 
+#include "analysis/design_report.h"
 #include "analysis/print_using.h"
-#include "app/design_report.h"
+#include "app/report_words.h"
 #include "design/free_number_format.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // ray-surface intersections of the spot rays, comparable with TraceRay's.
 #include <benchmark/benchmark.h>
 
-#include "app/design_report.h"
+#include "analysis/design_report.h"
 #include "app/report_json.h"
 #include "tests/support/design_builder.h"
 

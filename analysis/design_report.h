@@ -2,7 +2,6 @@
 // Every result of a design in one record, for the report's formats to print.
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "analysis/layout_geometry.h"
 #include "analysis/residual_table.h"
@@ -35,7 +34,3 @@ ResidualStep edgeValueStep(const FieldEdgeSide& side, const FieldEdgeValue& valu
 
 // The spot's RMS radius in Airy radii; nothing without a ring or a landed ray.
 std::optional<double> rmsOverAiry(const DesignReport& report, const SpotStatistics& spot);
-
-// The words of a failure: its kind and the step of the table where it stopped.
-std::string_view failureKindName(TraceFailureKind kind);
-std::string_view residualStepName(ResidualStep step);

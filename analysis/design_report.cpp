@@ -1,4 +1,4 @@
-#include "app/design_report.h"
+#include "analysis/design_report.h"
 
 #include <cmath>
 #include <utility>
@@ -42,29 +42,4 @@ ResidualStep edgeValueStep(const FieldEdgeSide& side, const FieldEdgeValue& valu
 std::optional<double> rmsOverAiry(const DesignReport& report, const SpotStatistics& spot) {
     if (!report.airyRadius || !anyLanded(spot)) return std::nullopt;
     return spot.rms / *report.airyRadius;
-}
-
-std::string_view failureKindName(TraceFailureKind kind) {
-    return kind == TraceFailureKind::RayMissesSurface ? "ray misses surface" : "parallel light exits";
-}
-
-std::string_view residualStepName(ResidualStep step) {
-    switch (step) {
-        case ResidualStep::None: return "launch";
-        case ResidualStep::MarginalRay: return "marginal ray";
-        case ResidualStep::ParaxialFoci: return "paraxial foci";
-        case ResidualStep::MarginalFoci: return "marginal foci";
-        case ResidualStep::CentreComa: return "centre coma";
-        case ResidualStep::FocalLengths: return "focal lengths";
-        case ResidualStep::MinusEdgeSagittal: return "-field sagittal focus";
-        case ResidualStep::MinusEdgeFoci: return "-field foci";
-        case ResidualStep::MinusEdgeComa: return "-field coma";
-        case ResidualStep::PlusEdgeSagittal: return "+field sagittal focus";
-        case ResidualStep::PlusEdgeFoci: return "+field foci";
-        case ResidualStep::PlusEdgeComa: return "+field coma";
-        case ResidualStep::ImageTilt: return "image tilt";
-        case ResidualStep::FieldDiameter: return "field diameter";
-        case ResidualStep::Anamorphism: return "anamorphism";
-    }
-    return "launch";
 }
