@@ -113,17 +113,6 @@ const std::vector<PupilSample>& pupilRim() {
     return rim;
 }
 
-std::string_view spotFieldLabel(FieldPoint field) {
-    switch (field) {
-        case FieldPoint::Centre: return "centre";
-        case FieldPoint::MinusX: return "-x";
-        case FieldPoint::PlusX: return "+x";
-        case FieldPoint::Y: return "-y";
-        case FieldPoint::MirroredY: return "+y";
-    }
-    return "centre";
-}
-
 std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design) {
     OpticalDesign launchReady;
     try {

@@ -4,7 +4,6 @@
 // same rays and the pupil's rim. Every ray is launched as the plot launches
 // the rays of its field point, and traced once.
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "analysis/mirror_footprints.h"
@@ -27,11 +26,6 @@ const std::vector<PupilSample>& densePupilGrid();
 // trace the beam's edge for the footprints.
 constexpr int PUPIL_RIM_POINTS = 360;
 const std::vector<PupilSample>& pupilRim();
-
-// The report's names of the spot diagram's five spots: "centre", "-x", "+x",
-// "-y" for the y field (the plot's lower spot) and "+y" for its mirror image
-// (the upper spot).
-std::string_view spotFieldLabel(FieldPoint field);
 
 struct FieldSpot {
     FieldPoint field;

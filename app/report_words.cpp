@@ -24,3 +24,14 @@ std::string_view residualStepName(ResidualStep step) {
     }
     return "launch";
 }
+
+std::string_view spotFieldLabel(FieldPoint field) {
+    switch (field) {
+        case FieldPoint::Centre: return "centre";
+        case FieldPoint::MinusX: return "-x";
+        case FieldPoint::PlusX: return "+x";
+        case FieldPoint::Y: return "-y";
+        case FieldPoint::MirroredY: return "+y";
+    }
+    return "centre";
+}

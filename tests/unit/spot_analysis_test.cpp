@@ -7,6 +7,7 @@
 
 #include "analysis/spot_analysis.h"
 #include "analysis/spot_statistics.h"
+#include "app/report_words.h"
 #include "tests/support/design_builder.h"
 
 namespace {
