@@ -24,8 +24,8 @@ struct PlotState {
     double referenceY = 0;
 };
 
-// A fraction applied as a product with the numerator, then a quotient by the
-// denominator: the order that fixes the rounding of the scaled value.
+// A fraction of a plot dimension, applied by multiplying by the numerator and
+// then dividing by the denominator: that order fixes the rounding.
 struct PlotRatio {
     int numerator;
     int denominator;

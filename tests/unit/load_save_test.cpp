@@ -161,6 +161,19 @@ TEST(FileSystem, OperatingSystemErrorsMapToErrorNumbers) {
     for (auto [osError, number] : table) EXPECT_EQ(errorNumber(fileErrorFor(osError)), number) << osError;
 }
 
+// The condition each failed file operation reports; the messages of Save and
+// Load above do not tell them apart.
+TEST_F(DesignFiles, FailedFileOperationsNameTheirConditions) {
+    write("plain", "not a directory");
+    fs::create_directory(dir_ + "/folder.qd");
+    EXPECT_EQ(replaceFileAtomically(dir_ + "/missing/scope.qd", "x"), PlatformError::PathNotFound);
+    EXPECT_EQ(replaceFileAtomically(dir_ + "/plain/scope.qd", "x"), PlatformError::PathNotFound);
+    const auto readError = [](const std::string& path) { return readFileUpTo(path, 100, FileKind::RegularOnly).error; };
+    EXPECT_EQ(readError(dir_ + "/folder.qd"), PlatformError::PathAccessError);
+    EXPECT_EQ(readError(dir_ + "/absent.qd"), PlatformError::FileNotFound);
+    EXPECT_EQ(readError(dir_ + "/missing/absent.qd"), PlatformError::PathNotFound);
+}
+
 TEST_F(DesignFiles, LoadListsReadsAndShowsTheDesign) {
     write("scope.qd", TWO_SURFACE_FILE);
     DesignCommandRun r;
@@ -337,7 +350,7 @@ TEST_F(DesignFiles, MissingDirectoryLeadsToThePathPrompt) {
                          });
         expectColours(shot, 21, 37, 14, 0, 7);
         EXPECT_EQ(r.beeps(), 1);
-            EXPECT_EQ(r.state().designPathPrefix, prefix_);
+        EXPECT_EQ(r.state().designPathPrefix, prefix_);
         expectBlankRows(r.display(), 23, 23);
         expectBlankRows(r.display(), 25, 25);
     }
