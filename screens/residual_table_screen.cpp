@@ -1,6 +1,5 @@
 #include "screens/residual_table_screen.h"
 
-#include <cassert>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -50,8 +49,8 @@ struct PlacedLabel {
 // between them from the cursor on filled with blanks.
 void printLabels(PcDisplay& display, std::initializer_list<PlacedLabel> labels) {
     for (const auto& [column, text] : labels) {
-        assert(column >= display.cursorColumn());
-        display.print(std::string(static_cast<size_t>(column - display.cursorColumn()), ' '));
+        if (column > display.cursorColumn())
+            display.print(std::string(static_cast<size_t>(column - display.cursorColumn()), ' '));
         display.print(text);
     }
 }
