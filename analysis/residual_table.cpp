@@ -201,39 +201,3 @@ ResidualTable computeResidualTable(const OpticalDesign& design) {
 ResidualStep finalStep(const ResidualTable& table) {
     return table.hasFieldAngle ? ResidualStep::Anamorphism : ResidualStep::FocalLengths;
 }
-
-const std::array<ResidualValue, 20> RESIDUAL_VALUES = {{
-    {"ast'", &ResidualTable::paraxialAstigmatism, ResidualStep::ParaxialFoci},
-    {"l's", &ResidualTable::paraxialSagittal, ResidualStep::ParaxialFoci},
-    {"l't", &ResidualTable::paraxialTangential, ResidualStep::ParaxialFoci},
-    {"AST'", &ResidualTable::marginalAstigmatism, ResidualStep::MarginalFoci},
-    {"L'S", &ResidualTable::marginalSagittal, ResidualStep::MarginalFoci},
-    {"L'T", &ResidualTable::marginalTangential, ResidualStep::MarginalFoci},
-    {"Coma'S", &ResidualTable::comaSagittal, ResidualStep::CentreComa},
-    {"Coma'T", &ResidualTable::comaTangential, ResidualStep::CentreComa},
-    {"LA'S", &ResidualTable::longitudinalSagittal, ResidualStep::CentreComa},
-    {"LA'T", &ResidualTable::longitudinalTangential, ResidualStep::CentreComa},
-    {"Focus'S", &ResidualTable::focalLengthSagittal, ResidualStep::FocalLengths},
-    {"Focus'T", &ResidualTable::focalLengthTangential, ResidualStep::FocalLengths},
-    {"F/ratio", &ResidualTable::focalRatio, ResidualStep::FocalLengths},
-    {"LA'toler", &ResidualTable::longitudinalTolerance, ResidualStep::FocalLengths},
-    {"B.F.L.", &ResidualTable::bestFocus, ResidualStep::MarginalFoci},
-    {"TILT", &ResidualTable::bestTilt, ResidualStep::ImageTilt},
-    {"Tilt'S", &ResidualTable::tiltSagittal, ResidualStep::ImageTilt},
-    {"Tilt'T", &ResidualTable::tiltTangential, ResidualStep::ImageTilt},
-    {"Field diameter", &ResidualTable::fieldDiameter, ResidualStep::FieldDiameter},
-    {"Anamorphism", &ResidualTable::anamorphism, ResidualStep::Anamorphism},
-}};
-
-const std::array<FieldEdgeValue, 5> FIELD_EDGE_VALUES = {{
-    {"AST'", &FieldEdgeResiduals::astigmatism, false},
-    {"X'S", &FieldEdgeResiduals::shiftSagittal, false},
-    {"X'T", &FieldEdgeResiduals::shiftTangential, false},
-    {"Coma'S", &FieldEdgeResiduals::comaSagittal, true},
-    {"Coma'T", &FieldEdgeResiduals::comaTangential, true},
-}};
-
-const std::array<FieldEdgeSide, 2> FIELD_EDGE_SIDES = {{
-    {"-field", &ResidualTable::minusField, ResidualStep::MinusEdgeFoci, ResidualStep::MinusEdgeComa},
-    {"+field", &ResidualTable::plusField, ResidualStep::PlusEdgeFoci, ResidualStep::PlusEdgeComa},
-}};

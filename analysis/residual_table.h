@@ -91,13 +91,35 @@ ResidualStep finalStep(const ResidualTable& table);
 // in the step that failed).
 inline bool reachedStep(const ResidualTable& table, ResidualStep step) { return table.reached >= step; }
 
-// Every value of the record with its label on the Trace screen and the step that computes it.
+// Every value of the record with its label on the Trace screen and the step
+// that computes it. The screen and the report take every label from here.
 struct ResidualValue {
     std::string_view label;
     double ResidualTable::*value;
     ResidualStep step;
 };
-extern const std::array<ResidualValue, 20> RESIDUAL_VALUES;
+inline constexpr std::array<ResidualValue, 20> RESIDUAL_VALUES = {{
+    {"ast'", &ResidualTable::paraxialAstigmatism, ResidualStep::ParaxialFoci},
+    {"l's", &ResidualTable::paraxialSagittal, ResidualStep::ParaxialFoci},
+    {"l't", &ResidualTable::paraxialTangential, ResidualStep::ParaxialFoci},
+    {"AST'", &ResidualTable::marginalAstigmatism, ResidualStep::MarginalFoci},
+    {"L'S", &ResidualTable::marginalSagittal, ResidualStep::MarginalFoci},
+    {"L'T", &ResidualTable::marginalTangential, ResidualStep::MarginalFoci},
+    {"Coma'S", &ResidualTable::comaSagittal, ResidualStep::CentreComa},
+    {"Coma'T", &ResidualTable::comaTangential, ResidualStep::CentreComa},
+    {"LA'S", &ResidualTable::longitudinalSagittal, ResidualStep::CentreComa},
+    {"LA'T", &ResidualTable::longitudinalTangential, ResidualStep::CentreComa},
+    {"Focus'S", &ResidualTable::focalLengthSagittal, ResidualStep::FocalLengths},
+    {"Focus'T", &ResidualTable::focalLengthTangential, ResidualStep::FocalLengths},
+    {"F/ratio", &ResidualTable::focalRatio, ResidualStep::FocalLengths},
+    {"LA'toler", &ResidualTable::longitudinalTolerance, ResidualStep::FocalLengths},
+    {"B.F.L.", &ResidualTable::bestFocus, ResidualStep::MarginalFoci},
+    {"TILT", &ResidualTable::bestTilt, ResidualStep::ImageTilt},
+    {"Tilt'S", &ResidualTable::tiltSagittal, ResidualStep::ImageTilt},
+    {"Tilt'T", &ResidualTable::tiltTangential, ResidualStep::ImageTilt},
+    {"Field diameter", &ResidualTable::fieldDiameter, ResidualStep::FieldDiameter},
+    {"Anamorphism", &ResidualTable::anamorphism, ResidualStep::Anamorphism},
+}};
 
 // The values of a field edge with their labels; chiefRay marks those of the
 // edge's coma step, the others belong to its foci step.
@@ -106,7 +128,13 @@ struct FieldEdgeValue {
     double FieldEdgeResiduals::*value;
     bool chiefRay;
 };
-extern const std::array<FieldEdgeValue, 5> FIELD_EDGE_VALUES;
+inline constexpr std::array<FieldEdgeValue, 5> FIELD_EDGE_VALUES = {{
+    {"AST'", &FieldEdgeResiduals::astigmatism, false},
+    {"X'S", &FieldEdgeResiduals::shiftSagittal, false},
+    {"X'T", &FieldEdgeResiduals::shiftTangential, false},
+    {"Coma'S", &FieldEdgeResiduals::comaSagittal, true},
+    {"Coma'T", &FieldEdgeResiduals::comaTangential, true},
+}};
 
 // The two field edges, "-field" and "+field", with the steps of their values.
 struct FieldEdgeSide {
@@ -115,4 +143,21 @@ struct FieldEdgeSide {
     ResidualStep fociStep;
     ResidualStep comaStep;
 };
-extern const std::array<FieldEdgeSide, 2> FIELD_EDGE_SIDES;
+inline constexpr std::array<FieldEdgeSide, 2> FIELD_EDGE_SIDES = {{
+    {"-field", &ResidualTable::minusField, ResidualStep::MinusEdgeFoci, ResidualStep::MinusEdgeComa},
+    {"+field", &ResidualTable::plusField, ResidualStep::PlusEdgeFoci, ResidualStep::PlusEdgeComa},
+}};
+
+// The label of a value, looked up while compiling: a value missing from the
+// tables above does not compile.
+consteval std::string_view residualLabel(double ResidualTable::*value) {
+    for (const ResidualValue& v : RESIDUAL_VALUES)
+        if (v.value == value) return v.label;
+    throw "a value of the residual table without a label";
+}
+
+consteval std::string_view fieldEdgeLabel(double FieldEdgeResiduals::*value) {
+    for (const FieldEdgeValue& v : FIELD_EDGE_VALUES)
+        if (v.value == value) return v.label;
+    throw "a value of a field edge without a label";
+}

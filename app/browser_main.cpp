@@ -41,7 +41,7 @@ void copyMissingExamples() {
         if (access(target.c_str(), F_OK) == 0) continue;
         const FileText text =
             readFileUpTo(std::string(EXAMPLE_FOLDER) + "/" + name, MAX_DESIGN_FILE_BYTES, FileKind::RegularOnly);
-        if (text.error == 0) replaceFileAtomically(target, text.text);
+        if (text.error == PlatformError::None) replaceFileAtomically(target, text.text);
     }
 }
 

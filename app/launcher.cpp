@@ -83,7 +83,7 @@ int runScripted(const LaunchOptions& options) {
         std::fprintf(stderr, "quandometrix: key script %s is larger than %zu MiB\n", options.keysFile.c_str(), MAX_KEY_SCRIPT_BYTES >> 20);
         return EXIT_USAGE;
     }
-    if (text.error != 0) {
+    if (text.error != PlatformError::None) {
         std::fprintf(stderr, "quandometrix: cannot read key script %s\n", options.keysFile.c_str());
         return EXIT_USAGE;
     }

@@ -113,11 +113,11 @@ std::optional<ReportOptions> parseReportOptions(const std::vector<std::string>& 
 std::optional<OpticalDesign> readDesign(const std::string& path, std::string& error) {
     const std::string stem = hasExtension(path, DESIGN_EXTENSION) ? path.substr(0, path.size() - DESIGN_EXTENSION.size()) : path;
     DesignFileRead file = readDesignFile(stem, OpticalDesign{});
-    if (file.error == FILE_NOT_FOUND) {
+    if (file.error == PlatformError::FileNotFound) {
         error = "cannot read " + path + ": no such file";
         return std::nullopt;
     }
-    if (file.error != 0) {
+    if (file.error != PlatformError::None) {
         error = "cannot read " + path;
         return std::nullopt;
     }

@@ -11,8 +11,7 @@ bool probeDisplayMode(ProgramState& state) {
     for (int16_t mode : PROBE_ORDER) {
         state.screenMode = mode;
         if (state.display.setMode(mode)) return true;
-        trapRuntimeError(state, ILLEGAL_FUNCTION_CALL);
-        state.errorCode = 0;
+        trapRuntimeError(state, PlatformError::IllegalFunctionCall);
     }
     return false;
 }
@@ -21,9 +20,7 @@ bool probeDisplayMode(ProgramState& state) {
 
 bool startDisplay(ProgramState& state) {
     if (!probeDisplayMode(state)) return false;
-    state.plotCapture.fill(0);
-    state.plotCapture[0] = 634;
-    state.plotCapture[1] = 328;
+    state.plotCapture = blankPlotCapture();
     state.profile = displayProfileFor(state.screenMode);
     state.plot.currentScaleX = state.profile.plotScaleX;
     state.plot.currentShiftX = 0;

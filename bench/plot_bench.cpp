@@ -31,8 +31,7 @@ void setUpPlotState(ProgramState& state, Platform& platform, int16_t mode) {
     state.menuSelection = menu_item::PLOT;
     state.profile = displayProfileFor(mode);
     state.plot.currentScaleX = state.profile.plotScaleX;
-    state.plotCapture[0] = 634;
-    state.plotCapture[1] = 328;
+    state.plotCapture = blankPlotCapture();
     buildTiltedNewtonian(state.design);
 }
 

@@ -148,7 +148,7 @@ std::optional<OpticalDesign> parseDesignFile(std::string_view text, const Optica
 
 DesignFileRead readDesignFile(const std::string& stem, const OpticalDesign& previous) {
     const FileText file = readFileAnyExtensionCase(stem, DESIGN_EXTENSION, MAX_DESIGN_FILE_BYTES);
-    if (file.error != 0) return {file.error, std::nullopt};
-    if (file.truncated) return {0, std::nullopt};
-    return {0, parseDesignFile(file.text, previous)};
+    if (file.error != PlatformError::None) return {file.error, std::nullopt};
+    if (file.truncated) return {PlatformError::None, std::nullopt};
+    return {PlatformError::None, parseDesignFile(file.text, previous)};
 }

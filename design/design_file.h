@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "design/optical_design.h"
+#include "platform/error_numbers.h"
 
 // The text of a design file: lines ended by CR LF, every number in the free
 // format, the stored values in the signed convention of the trace.
@@ -29,7 +30,7 @@ constexpr std::string_view NOT_A_DESIGN_FILE = "Not a valid design file";
 
 // A design file read from the disk.
 struct DesignFileRead {
-    int error = 0;  // the file error number of platform/file_system.h; 0 when the file was read
+    PlatformError error = PlatformError::None;  // the file's error condition (platform/file_system.h)
     std::optional<OpticalDesign> design;  // nothing after an error or when the text is not a design
 };
 

@@ -257,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const SessionEnded&) {
         // The keys ran out.
     } catch (const FatalRuntimeError& fatal) {
-        fail("fatal run-time error " + std::to_string(fatal.number), state.display);
+        fail("fatal run-time error " + std::to_string(errorNumber(fatal.error)), state.display);
     }
     return 0;
 }

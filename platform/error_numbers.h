@@ -1,10 +1,18 @@
 #pragma once
+#include <cstdint>
 
-// The run-time error numbers the platform reports. The file and directory
-// conditions are tolerated at any time; a refused display mode only while
-// start-up probes the modes.
-constexpr int ILLEGAL_FUNCTION_CALL = 5;  // the display refused a mode
-constexpr int FILE_NOT_FOUND = 53;        // also: nothing matches a listing pattern
-constexpr int DRIVE_NOT_READY = 71;
-constexpr int PATH_ACCESS_ERROR = 75;
-constexpr int PATH_NOT_FOUND = 76;
+// The run-time error conditions the platform reports, valued by their
+// numbers; a number is shown only in the fatal report. The file and
+// directory conditions are tolerated at any time; a refused display mode
+// only while start-up probes the modes.
+enum class PlatformError : int16_t {
+    None = 0,
+    IllegalFunctionCall = 5,  // the display refused a mode
+    FileNotFound = 53,        // also: nothing matches a listing pattern
+    DriveNotReady = 71,
+    PathAccessError = 75,
+    PathNotFound = 76,
+};
+
+// The run-time error number of a condition.
+constexpr int errorNumber(PlatformError error) { return static_cast<int>(error); }

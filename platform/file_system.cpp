@@ -43,12 +43,12 @@ bool isDirectoryEntry(const std::string& directory, const dirent* entry) {
 
 // A failed open of a file: ENOENT means the file is missing only when its
 // directory exists.
-int openErrorNumber(int osError, const std::string& path) {
-    if (osError != ENOENT) return fileErrorNumber(osError);
+PlatformError openErrorFor(int osError, const std::string& path) {
+    if (osError != ENOENT) return fileErrorFor(osError);
     struct stat info {};
     const std::string directory = splitPath(path).directory;
-    if (stat(directory.c_str(), &info) != 0) return fileErrorNumber(errno);
-    return S_ISDIR(info.st_mode) ? FILE_NOT_FOUND : PATH_NOT_FOUND;
+    if (stat(directory.c_str(), &info) != 0) return fileErrorFor(errno);
+    return S_ISDIR(info.st_mode) ? PlatformError::FileNotFound : PlatformError::PathNotFound;
 }
 
 FileText readOpenFile(int fd, size_t maxBytes) {
@@ -61,7 +61,7 @@ FileText readOpenFile(int fd, size_t maxBytes) {
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {fileErrorNumber(errno), {}, false};
+            return {fileErrorFor(errno), {}, false};
         }
         result.text.append(buffer, static_cast<size_t>(got));
     }
@@ -92,12 +92,12 @@ std::string followLinks(std::string path) {
 
 // An existing file that a save may replace: a regular file that grants the
 // writing of it (some write permission bit, even for the superuser).
-int replaceableFileError(const std::string& path) {
+PlatformError replaceableFileError(const std::string& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return 0;  // a new file
-    if (!S_ISREG(info.st_mode)) return PATH_ACCESS_ERROR;
-    if ((info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return PATH_ACCESS_ERROR;
-    return 0;
+    if (stat(path.c_str(), &info) != 0) return PlatformError::None;  // a new file
+    if (!S_ISREG(info.st_mode)) return PlatformError::PathAccessError;
+    if ((info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return PlatformError::PathAccessError;
+    return PlatformError::None;
 }
 
 // The mode a new file gets from the process's file-creation mask.
@@ -113,29 +113,29 @@ bool hasExtension(std::string_view name, std::string_view extension) {
     return name.size() > extension.size() && endsWithIgnoringCase(name, extension);
 }
 
-int fileErrorNumber(int osError) {
+PlatformError fileErrorFor(int osError) {
     switch (osError) {
         case ENOENT:
-        case ENOTDIR: return PATH_NOT_FOUND;
+        case ENOTDIR: return PlatformError::PathNotFound;
         case EIO:
         case ENXIO:
         case ENODEV:
-        case ENOMEDIUM: return DRIVE_NOT_READY;
-        default: return PATH_ACCESS_ERROR;  // EACCES, EPERM, EROFS, EISDIR, ENOSPC and the rest
+        case ENOMEDIUM: return PlatformError::DriveNotReady;
+        default: return PlatformError::PathAccessError;  // EACCES, EPERM, EROFS, EISDIR, ENOSPC and the rest
     }
 }
 
 FileText readFileUpTo(const std::string& path, size_t maxBytes, FileKind kind) {
-    if (holdsNul(path)) return {PATH_ACCESS_ERROR, {}, false};
+    if (holdsNul(path)) return {PlatformError::PathAccessError, {}, false};
     const int nonBlocking = kind == FileKind::RegularOnly ? O_NONBLOCK : 0;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | nonBlocking);
-    if (fd < 0) return {openErrorNumber(errno, path), {}, false};
+    if (fd < 0) return {openErrorFor(errno, path), {}, false};
     struct stat info {};
     FileText result;
     if (fstat(fd, &info) != 0) {
-        result.error = fileErrorNumber(errno);
+        result.error = fileErrorFor(errno);
     } else if (kind == FileKind::RegularOnly && !S_ISREG(info.st_mode)) {
-        result.error = PATH_ACCESS_ERROR;
+        result.error = PlatformError::PathAccessError;
     } else {
         result = readOpenFile(fd, maxBytes);
     }
@@ -144,16 +144,16 @@ FileText readFileUpTo(const std::string& path, size_t maxBytes, FileKind kind) {
 }
 
 DirectoryListing listMatching(const std::string& prefix, std::string_view extension) {
-    if (holdsNul(prefix)) return {PATH_ACCESS_ERROR, {}};
+    if (holdsNul(prefix)) return {PlatformError::PathAccessError, {}};
     const SplitPath pattern = splitPath(prefix);
     DIR* directory = opendir(pattern.directory.c_str());
-    if (directory == nullptr) return {fileErrorNumber(errno), {}};
+    if (directory == nullptr) return {fileErrorFor(errno), {}};
     DirectoryListing listing;
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(directory);
         if (entry == nullptr) {
-            if (errno != 0) listing = {fileErrorNumber(errno), {}};
+            if (errno != 0) listing = {fileErrorFor(errno), {}};
             break;
         }
         const std::string_view name = entry->d_name;
@@ -163,14 +163,14 @@ DirectoryListing listMatching(const std::string& prefix, std::string_view extens
             {std::string(name.substr(0, name.size() - extension.size())), isDirectoryEntry(pattern.directory, entry)});
     }
     closedir(directory);
-    if (listing.error == 0 && listing.entries.empty()) listing.error = FILE_NOT_FOUND;
+    if (listing.error == PlatformError::None && listing.entries.empty()) listing.error = PlatformError::FileNotFound;
     return listing;
 }
 
 FileText readFileAnyExtensionCase(const std::string& stem, std::string_view extension, size_t maxBytes) {
     const std::string exact = stem + std::string(extension);
     FileText result = readFileUpTo(exact, maxBytes, FileKind::RegularOnly);
-    if (result.error != FILE_NOT_FOUND) return result;
+    if (result.error != PlatformError::FileNotFound) return result;
 
     const SplitPath wanted = splitPath(exact);
     const std::string base = wanted.name.substr(0, wanted.name.size() - extension.size());
@@ -189,41 +189,41 @@ FileText readFileAnyExtensionCase(const std::string& stem, std::string_view exte
     return readFileUpTo(wanted.directory + separator + candidates.front(), maxBytes, FileKind::RegularOnly);
 }
 
-int writeAndSync(int fd, std::string_view contents) {
+PlatformError writeAndSync(int fd, std::string_view contents) {
     while (!contents.empty()) {
         const ssize_t written = write(fd, contents.data(), contents.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return fileErrorNumber(errno);
+            return fileErrorFor(errno);
         }
         contents.remove_prefix(static_cast<size_t>(written));
     }
-    if (fsync(fd) != 0) return fileErrorNumber(errno);
-    return 0;
+    if (fsync(fd) != 0) return fileErrorFor(errno);
+    return PlatformError::None;
 }
 
-int replaceFileAtomically(const std::string& typedPath, std::string_view contents) {
-    if (holdsNul(typedPath)) return PATH_ACCESS_ERROR;
-    if (splitPath(typedPath).name.empty()) return PATH_ACCESS_ERROR;
+PlatformError replaceFileAtomically(const std::string& typedPath, std::string_view contents) {
+    if (holdsNul(typedPath)) return PlatformError::PathAccessError;
+    if (splitPath(typedPath).name.empty()) return PlatformError::PathAccessError;
     const std::string path = followLinks(typedPath);
     const SplitPath target = splitPath(path);
-    if (target.name.empty()) return PATH_ACCESS_ERROR;
-    if (const int error = replaceableFileError(path); error != 0) return error;
+    if (target.name.empty()) return PlatformError::PathAccessError;
+    if (const PlatformError error = replaceableFileError(path); error != PlatformError::None) return error;
 
     // A short hidden name beside the target, so that it fits wherever the
     // target's name does and never matches a listing.
     std::string temporary = (target.directory == "." ? std::string() : target.directory) + ".qd-XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return fileErrorNumber(errno);
+    if (fd < 0) return fileErrorFor(errno);
 
     // The replacement keeps the permissions of the file it replaces.
     struct stat old {};
     const mode_t mode = (stat(path.c_str(), &old) == 0) ? static_cast<mode_t>(old.st_mode & 07777) : newFileMode();
-    int error = (fchmod(fd, mode) == 0) ? 0 : fileErrorNumber(errno);
-    if (error == 0) error = writeAndSync(fd, contents);
-    if (close(fd) != 0 && error == 0) error = fileErrorNumber(errno);
-    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = fileErrorNumber(errno);
-    if (error != 0) {
+    PlatformError error = (fchmod(fd, mode) == 0) ? PlatformError::None : fileErrorFor(errno);
+    if (error == PlatformError::None) error = writeAndSync(fd, contents);
+    if (close(fd) != 0 && error == PlatformError::None) error = fileErrorFor(errno);
+    if (error == PlatformError::None && rename(temporary.c_str(), path.c_str()) != 0) error = fileErrorFor(errno);
+    if (error != PlatformError::None) {
         unlink(temporary.c_str());
         return error;
     }
@@ -233,5 +233,5 @@ int replaceFileAtomically(const std::string& typedPath, std::string_view content
         fsync(directoryFd);
         close(directoryFd);
     }
-    return 0;
+    return PlatformError::None;
 }

@@ -5,9 +5,9 @@
 
 #include "platform/error_numbers.h"
 
-// File operations for the design files. Failures come back as the run-time
-// error numbers of the program's error policy (platform/error_numbers.h), 0
-// meaning success.
+// File operations for the design files. Failures come back as the platform's
+// error conditions (platform/error_numbers.h), PlatformError::None meaning
+// success.
 
 // Whether name is a base name followed by the extension, in any case.
 bool hasExtension(std::string_view name, std::string_view extension);
@@ -18,7 +18,7 @@ struct DirectoryEntry {
 };
 
 struct DirectoryListing {
-    int error = 0;
+    PlatformError error = PlatformError::None;
     std::vector<DirectoryEntry> entries;  // in the order the directory gives them
 };
 
@@ -29,7 +29,7 @@ struct DirectoryListing {
 DirectoryListing listMatching(const std::string& prefix, std::string_view extension);
 
 struct FileText {
-    int error = 0;
+    PlatformError error = PlatformError::None;
     std::string text;
     bool truncated = false;  // the file holds more than the bytes read
 };
@@ -55,11 +55,11 @@ FileText readFileAnyExtensionCase(const std::string& stem, std::string_view exte
 // goes to a temporary file in the same directory, is flushed to the disk and
 // then renamed over the target. A symbolic link is followed and the file it
 // names is replaced; an existing file that is not a regular file, or that
-// has no write permission, is left alone (PATH_ACCESS_ERROR).
-int replaceFileAtomically(const std::string& path, std::string_view contents);
+// has no write permission, is left alone (PlatformError::PathAccessError).
+PlatformError replaceFileAtomically(const std::string& path, std::string_view contents);
 
 // Writes all of contents to an open descriptor and flushes it to the disk.
-int writeAndSync(int fd, std::string_view contents);
+PlatformError writeAndSync(int fd, std::string_view contents);
 
-// The error number for an errno value of a failed operation.
-int fileErrorNumber(int osError);
+// The error condition for an errno value of a failed operation.
+PlatformError fileErrorFor(int osError);

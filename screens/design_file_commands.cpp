@@ -73,7 +73,6 @@ MenuReturn showPathNotFound(ProgramState& state) {
     PcDisplay& d = state.display;
     state.platform->beep();
     d.clearScreen();
-    state.errorCode = 0;
     d.locate(21, 37);
     d.setColours(colour::BLACK, colour::LIGHT_GREY);
     d.print("Path not found");
@@ -86,7 +85,6 @@ MenuReturn showDiskNotReady(ProgramState& state) {
     PcDisplay& d = state.display;
     state.platform->beep();
     d.clearScreen();
-    state.errorCode = 0;
     d.locate(21, 35);
     d.setForeground(colour::LIGHT_GREY + colour::BLINK);
     d.print("Disk not ready");
@@ -117,11 +115,10 @@ MenuReturn runLoadCommand(ProgramState& state) {
         d.setColours(colour::LIGHT_GREY, colour::BLACK);
 
         const DirectoryListing listing = listMatching(pathOnDisk(state, ""), DESIGN_EXTENSION);
-        if (listing.error != 0) {
+        if (listing.error != PlatformError::None) {
             trapRuntimeError(state, listing.error);
-            if (listing.error == DRIVE_NOT_READY) return showDiskNotReady(state);
-            if (listing.error != FILE_NOT_FOUND) return showPathNotFound(state);
-            state.errorCode = 0;
+            if (listing.error == PlatformError::DriveNotReady) return showDiskNotReady(state);
+            if (listing.error != PlatformError::FileNotFound) return showPathNotFound(state);
             d.locate(4, 1);
             d.print("No files in this directory");
             return MenuReturn::Text;
@@ -132,13 +129,12 @@ MenuReturn runLoadCommand(ProgramState& state) {
         if (name.empty()) return MenuReturn::Text;
 
         DesignFileRead file = readDesignFile(pathOnDisk(state, name), state.design);
-        if (file.error == FILE_NOT_FOUND) {
+        if (file.error == PlatformError::FileNotFound) {
             trapRuntimeError(state, file.error);
             state.platform->beep();
-            state.errorCode = 0;
             continue;
         }
-        if (file.error != 0) {
+        if (file.error != PlatformError::None) {
             trapRuntimeError(state, file.error);
             reportFileFailure(state, "The file could not be read");
             return MenuReturn::Text;
@@ -161,8 +157,8 @@ MenuReturn runSaveCommand(ProgramState& state) {
     if (name.empty()) return MenuReturn::Text;
 
     const std::string path = pathOnDisk(state, name + std::string(DESIGN_EXTENSION));
-    const int error = replaceFileAtomically(path, designFileText(state.design));
-    if (error != 0) {
+    const PlatformError error = replaceFileAtomically(path, designFileText(state.design));
+    if (error != PlatformError::None) {
         // The old file, the design's name and the highlighted item stay as they were.
         trapRuntimeError(state, error);
         reportFileFailure(state, "The design was not saved");

@@ -44,7 +44,6 @@ struct ProgramState {
     Platform* platform = nullptr;
 
     int16_t screenMode = 0;
-    float errorCode = 0;
     int16_t menuSelection = 0;
     MenuBar activeBar = MenuBar::Text;
 

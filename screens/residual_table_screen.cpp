@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -36,6 +37,27 @@ void printWhiteAt(PcDisplay& display, int row, int column, std::string_view text
     display.setColours(colour::WHITE, colour::BLACK);
     printAt(display, row, column, text);
     display.setColours(colour::LIGHT_GREY, colour::BLACK);
+}
+
+// A label of a row of labels and the column it starts at.
+struct PlacedLabel {
+    int column;
+    std::string_view text;
+};
+
+// Labels on the cursor's row, each printed from its column, the columns
+// between them from the cursor on filled with blanks.
+void printLabels(PcDisplay& display, std::initializer_list<PlacedLabel> labels) {
+    for (const auto& [column, text] : labels) {
+        if (column > display.cursorColumn())
+            display.print(std::string(static_cast<size_t>(column - display.cursorColumn()), ' '));
+        display.print(text);
+    }
+}
+
+void printLabelsAt(PcDisplay& display, int row, std::initializer_list<PlacedLabel> labels) {
+    display.locate(row, labels.begin()->column);
+    printLabels(display, labels);
 }
 
 // Fields of one print statement, adjacent, starting at (row, column). Stops
@@ -85,8 +107,18 @@ bool printEdgeFoci(PcDisplay& display, const FieldEdgeResiduals& edge, int offse
                          {{edge.astigmatism, NARROW}, {edge.shiftSagittal, WIDE}, {edge.shiftTangential, WIDE}});
 }
 
+// The labels of a field edge's foci, put up when its sagittal ray is traced.
+void printEdgeFociLabels(PcDisplay& display, int offset) {
+    printLabelsAt(display, 15,
+                  {{7 + offset, fieldEdgeLabel(&FieldEdgeResiduals::astigmatism)},
+                   {19 + offset, fieldEdgeLabel(&FieldEdgeResiduals::shiftSagittal)},
+                   {31 + offset, fieldEdgeLabel(&FieldEdgeResiduals::shiftTangential)}});
+}
+
 bool printEdgeComa(PcDisplay& display, const FieldEdgeResiduals& edge, int offset) {
-    printAt(display, 18, 7 + offset, "Coma'S      Coma'T");
+    printLabelsAt(display, 18,
+                  {{7 + offset, fieldEdgeLabel(&FieldEdgeResiduals::comaSagittal)},
+                   {19 + offset, fieldEdgeLabel(&FieldEdgeResiduals::comaTangential)}});
     return printValuesAt(display, 19, 2 + offset, {{edge.comaSagittal, NARROW}, {edge.comaTangential, WIDE}});
 }
 
@@ -99,30 +131,37 @@ bool printStep(PcDisplay& display, const ResidualTable& t, ResidualStep step) {
             display.setForeground(colour::LIGHT_GREY);
             return true;
         case ResidualStep::ParaxialFoci:
-            printHighlightedAt(display, 2, 8, "ast'");
-            display.print("        l's         l't");
+            printHighlightedAt(display, 2, 8, residualLabel(&ResidualTable::paraxialAstigmatism));
+            printLabels(display, {{20, residualLabel(&ResidualTable::paraxialSagittal)},
+                                  {32, residualLabel(&ResidualTable::paraxialTangential)}});
             return printValuesAt(
                 display, 3, 2,
                 {{t.paraxialAstigmatism, WIDE}, {t.paraxialSagittal, WIDE}, {t.paraxialTangential, WIDE}});
         case ResidualStep::MarginalFoci:
-            printHighlightedAt(display, 5, 8, "AST'");
-            display.print("        L'S         L'T");
-            printAt(display, 2, 61, "B.F.L.");
+            printHighlightedAt(display, 5, 8, residualLabel(&ResidualTable::marginalAstigmatism));
+            printLabels(display, {{20, residualLabel(&ResidualTable::marginalSagittal)},
+                                  {32, residualLabel(&ResidualTable::marginalTangential)}});
+            printAt(display, 2, 61, residualLabel(&ResidualTable::bestFocus));
             return printValuesAt(
                        display, 6, 2,
                        {{t.marginalAstigmatism, WIDE}, {t.marginalSagittal, WIDE}, {t.marginalTangential, WIDE}}) &&
                    printValuesAt(display, 3, 56, {{t.bestFocus, WIDE}});
         case ResidualStep::CentreComa:
-            printHighlightedAt(display, 8, 8, "Coma'S");
-            printHighlightedAt(display, 8, 20, "Coma'T");
-            display.print("      LA'S        LA'T");
+            printHighlightedAt(display, 8, 8, residualLabel(&ResidualTable::comaSagittal));
+            printHighlightedAt(display, 8, 20, residualLabel(&ResidualTable::comaTangential));
+            printLabels(display, {{32, residualLabel(&ResidualTable::longitudinalSagittal)},
+                                  {44, residualLabel(&ResidualTable::longitudinalTangential)}});
             if (!printValuesAt(display, 9, 2,
                                {{t.comaSagittal, WIDE},
                                 {t.comaTangential, WIDE},
                                 {t.longitudinalSagittal, WIDE},
                                 {t.longitudinalTangential, WIDE}}))
                 return false;
-            printAt(display, 11, 6, "Focus'S     Focus'T     F/ratio     LA'toler");
+            printLabelsAt(display, 11,
+                          {{6, residualLabel(&ResidualTable::focalLengthSagittal)},
+                           {18, residualLabel(&ResidualTable::focalLengthTangential)},
+                           {30, residualLabel(&ResidualTable::focalRatio)},
+                           {42, residualLabel(&ResidualTable::longitudinalTolerance)}});
             return true;
         case ResidualStep::FocalLengths:
             if (!printValuesAt(display, 12, 2,
@@ -133,24 +172,22 @@ bool printStep(PcDisplay& display, const ResidualTable& t, ResidualStep step) {
                 return false;
             if (t.hasFieldAngle) drawFieldFrames(display);
             return true;
-        case ResidualStep::MinusEdgeSagittal:
-            printAt(display, 15, 7, "AST'        X'S         X'T");
-            return true;
+        case ResidualStep::MinusEdgeSagittal: printEdgeFociLabels(display, 0); return true;
         case ResidualStep::MinusEdgeFoci: return printEdgeFoci(display, t.minusField, 0);
         case ResidualStep::MinusEdgeComa: return printEdgeComa(display, t.minusField, 0);
-        case ResidualStep::PlusEdgeSagittal:
-            printAt(display, 15, 7 + PLUS_EDGE_OFFSET, "AST'        X'S         X'T");
-            return true;
+        case ResidualStep::PlusEdgeSagittal: printEdgeFociLabels(display, PLUS_EDGE_OFFSET); return true;
         case ResidualStep::PlusEdgeFoci: return printEdgeFoci(display, t.plusField, PLUS_EDGE_OFFSET);
         case ResidualStep::PlusEdgeComa: return printEdgeComa(display, t.plusField, PLUS_EDGE_OFFSET);
         case ResidualStep::ImageTilt:
-            printAt(display, 2, 73, "TILT");
-            printAt(display, 5, 61, "Tilt'S     Tilt'T");
+            printAt(display, 2, 73, residualLabel(&ResidualTable::bestTilt));
+            printLabelsAt(display, 5,
+                          {{61, residualLabel(&ResidualTable::tiltSagittal)},
+                           {72, residualLabel(&ResidualTable::tiltTangential)}});
             if (!printValuesAt(display, 3, 68, {{t.bestTilt, NARROW}}) ||
                 !printValuesAt(display, 6, 57, {{t.tiltSagittal, NARROW}, {t.tiltTangential, NARROW}}))
                 return false;
-            printWhiteAt(display, 8, 63, "Field diameter");
-            printWhiteAt(display, 11, 65, "Anamorphism");
+            printWhiteAt(display, 8, 63, residualLabel(&ResidualTable::fieldDiameter));
+            printWhiteAt(display, 11, 65, residualLabel(&ResidualTable::anamorphism));
             return true;
         case ResidualStep::FieldDiameter: return printValuesAt(display, 9, 63, {{t.fieldDiameter, NARROW}});
         case ResidualStep::Anamorphism:

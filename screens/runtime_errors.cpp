@@ -1,25 +1,23 @@
 #include "screens/runtime_errors.h"
 
-#include "platform/error_numbers.h"
 #include "screens/program_state.h"
 
-namespace {
-
-bool isFileCondition(int number) {
-    return number == FILE_NOT_FOUND || number == DRIVE_NOT_READY || number == PATH_ACCESS_ERROR ||
-           number == PATH_NOT_FOUND;
-}
-
-}  // namespace
-
-void trapRuntimeError(ProgramState& state, int number) {
-    state.errorCode = static_cast<float>(number);
-    // A refused display mode is tolerated only while the probe runs.
-    if (number == ILLEGAL_FUNCTION_CALL && state.menuSelection == menu_item::NONE) return;
-    if (isFileCondition(number)) return;
-    throw FatalRuntimeError{number};
+void trapRuntimeError(const ProgramState& state, PlatformError error) {
+    switch (error) {
+        case PlatformError::None:  // nothing failed
+        case PlatformError::FileNotFound:
+        case PlatformError::DriveNotReady:
+        case PlatformError::PathAccessError:
+        case PlatformError::PathNotFound: return;
+        case PlatformError::IllegalFunctionCall:
+            // A refused display mode is tolerated only while the probe runs.
+            if (state.menuSelection == menu_item::NONE) return;
+            break;
+    }
+    throw FatalRuntimeError{error};
 }
 
 std::string fatalErrorReport(const FatalRuntimeError& fatal) {
-    return "fatal run-time error " + std::to_string(fatal.number) + "; the design in memory was not saved";
+    return "fatal run-time error " + std::to_string(errorNumber(fatal.error)) +
+           "; the design in memory was not saved";
 }

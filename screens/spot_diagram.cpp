@@ -9,7 +9,8 @@
 namespace {
 
 // Sets the horizontal scale and spot distance of the variant; the reduced
-// one is 7/9 of the normal, the scale rounded to single precision.
+// one is REDUCED_PLOT_WIDTH of the normal, the scale computed in single
+// precision and the distance rounded to the nearest pixel.
 void setHorizontalScale(ProgramState& state, PlotVariant variant) {
     const DisplayProfile& profile = state.profile;
     if (variant == PlotVariant::Normal) {
@@ -17,8 +18,11 @@ void setHorizontalScale(ProgramState& state, PlotVariant variant) {
         state.plot.currentShiftX = profile.plotShiftX;
         return;
     }
-    state.plot.currentScaleX = profile.plotScaleX * 7.0f / 9.0f;
-    state.plot.currentShiftX = static_cast<int16_t>(std::nearbyint(profile.plotShiftX * 7.0 / 9.0));
+    const PlotRatio ratio = REDUCED_PLOT_WIDTH;
+    state.plot.currentScaleX =
+        profile.plotScaleX * static_cast<float>(ratio.numerator) / static_cast<float>(ratio.denominator);
+    state.plot.currentShiftX = static_cast<int16_t>(std::nearbyint(
+        profile.plotShiftX * static_cast<double>(ratio.numerator) / static_cast<double>(ratio.denominator)));
 }
 
 // The pixel column of a pass's spot centre.

@@ -69,7 +69,6 @@ TEST_F(DesignFilesSession, MissingDirectoryThenLoadFromTheNewPath) {
     const PcDisplay& loaded = session.shot("loaded");
     EXPECT_EQ(loaded.rowText(1).substr(0, 8), " mirror ") << screenDump(loaded);
     EXPECT_EQ(session.backEnd().beeps(), 1);
-    EXPECT_EQ(session.state().errorCode, 0.0f);
 }
 
 // Every cell, its colours and the cursor; on a difference, both screens.

@@ -121,7 +121,7 @@ TEST(SaveKill, TheFileIsAlwaysTheOldOrTheNewDesignWhole) {
     EXPECT_GT(seenLarge, 0);
     // Unfinished temporary files of killed saves are never listed as designs.
     const DirectoryListing listing = listMatching(dir + "/", ".qd");
-    ASSERT_EQ(listing.error, 0);
+    ASSERT_EQ(listing.error, PlatformError::None);
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries[0].baseName, "scope");
 }

@@ -214,7 +214,6 @@ TEST(DisplayProbe, TakesTheFirstModeTheAdapterAccepts) {
         ASSERT_EQ(session.run(), 0);
         const ProgramState& s = session.state();
         EXPECT_EQ(s.screenMode, c.mode);
-        EXPECT_EQ(s.errorCode, 0.0f);
         EXPECT_EQ(s.profile.plotCentreX, c.profile.plotCentreX);
         EXPECT_EQ(s.profile.plotCentreY, c.profile.plotCentreY);
         EXPECT_EQ(s.profile.plotScaleX, c.profile.plotScaleX);
@@ -238,13 +237,20 @@ TEST(DisplayProbe, NoGraphicsModeEndsBeforeAnythingIsDrawn) {
 TEST(ErrorPolicy, FileConditionsAreToleratedAndOtherNumbersAreFatal) {
     ScriptedSession session("");
     ASSERT_EQ(session.run(), 0);
-    ProgramState& s = session.state();
-    for (int number : {53, 71, 75, 76}) {
-        EXPECT_NO_THROW(trapRuntimeError(s, number));
-        EXPECT_EQ(s.errorCode, static_cast<float>(number));
+    const ProgramState& s = session.state();
+    for (PlatformError error : {PlatformError::FileNotFound, PlatformError::DriveNotReady,
+                                PlatformError::PathAccessError, PlatformError::PathNotFound})
+        EXPECT_NO_THROW(trapRuntimeError(s, error)) << errorNumber(error);
+    // Error 5 is fatal once the probe is over; so is a number the policy does not know.
+    for (int number : {5, 61}) {
+        try {
+            trapRuntimeError(s, static_cast<PlatformError>(number));
+            ADD_FAILURE() << number << " was tolerated";
+        } catch (const FatalRuntimeError& fatal) {
+            EXPECT_EQ(fatalErrorReport(fatal),
+                      "fatal run-time error " + std::to_string(number) + "; the design in memory was not saved");
+        }
     }
-    EXPECT_THROW(trapRuntimeError(s, 5), FatalRuntimeError) << "error 5 is fatal once the probe is over";
-    EXPECT_THROW(trapRuntimeError(s, 61), FatalRuntimeError);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ public:
         } catch (const SessionEnded& ended) {
             return ended.status;
         } catch (const FatalRuntimeError& fatal) {
-            return -fatal.number;
+            return -errorNumber(fatal.error);
         }
     }
 

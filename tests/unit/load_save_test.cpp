@@ -116,7 +116,6 @@ TEST_F(DesignFiles, SaveIntoADirectoryThatCannotBeWritten) {
         r.state().menuSelection = 10;
         EXPECT_EQ(r.run(runSaveCommand, "scope<Enter>"), MenuReturn::Text);
         EXPECT_EQ(r.beeps(), 1);
-        EXPECT_EQ(r.state().errorCode, 76.0f) << prefix;
         EXPECT_EQ(r.design().designName, "NEW DESIGN");
         EXPECT_EQ(r.state().menuSelection, 10);
         expectRows(r.display(), {{24, rowWith({{1, "    The design was not saved"}})}});
@@ -142,7 +141,6 @@ TEST_F(DesignFiles, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(back, MenuReturn::Text);
     EXPECT_EQ(read("scope.qd"), "the old design");
     EXPECT_EQ(entriesInDirectory(), 1u);
-    EXPECT_EQ(r.state().errorCode, 75.0f);
     EXPECT_EQ(r.beeps(), 1);
     EXPECT_EQ(r.design().designName, "NEW DESIGN");
     expectRows(r.display(), {{24, rowWith({{1, "    The design was not saved"}})}});
@@ -151,7 +149,7 @@ TEST_F(DesignFiles, FailedWriteKeepsTheOldFile) {
 TEST(FileSystem, FullDiskIsAnAccessError) {
     const int fd = open("/dev/full", O_WRONLY);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(writeAndSync(fd, TWO_SURFACE_FILE), PATH_ACCESS_ERROR);
+    EXPECT_EQ(writeAndSync(fd, TWO_SURFACE_FILE), PlatformError::PathAccessError);
     close(fd);
 }
 
@@ -160,7 +158,20 @@ TEST(FileSystem, OperatingSystemErrorsMapToErrorNumbers) {
         {ENOENT, 76}, {ENOTDIR, 76}, {EIO, 71},    {ENXIO, 71},   {ENODEV, 71},  {ENOMEDIUM, 71},
         {EACCES, 75}, {EPERM, 75},   {EROFS, 75},  {EISDIR, 75},  {ENOSPC, 75},  {ENAMETOOLONG, 75},
     };
-    for (auto [osError, number] : table) EXPECT_EQ(fileErrorNumber(osError), number) << osError;
+    for (auto [osError, number] : table) EXPECT_EQ(errorNumber(fileErrorFor(osError)), number) << osError;
+}
+
+// The condition each failed file operation reports; the messages of Save and
+// Load above do not tell them apart.
+TEST_F(DesignFiles, FailedFileOperationsNameTheirConditions) {
+    write("plain", "not a directory");
+    fs::create_directory(dir_ + "/folder.qd");
+    EXPECT_EQ(replaceFileAtomically(dir_ + "/missing/scope.qd", "x"), PlatformError::PathNotFound);
+    EXPECT_EQ(replaceFileAtomically(dir_ + "/plain/scope.qd", "x"), PlatformError::PathNotFound);
+    const auto readError = [](const std::string& path) { return readFileUpTo(path, 100, FileKind::RegularOnly).error; };
+    EXPECT_EQ(readError(dir_ + "/folder.qd"), PlatformError::PathAccessError);
+    EXPECT_EQ(readError(dir_ + "/absent.qd"), PlatformError::FileNotFound);
+    EXPECT_EQ(readError(dir_ + "/missing/absent.qd"), PlatformError::PathNotFound);
 }
 
 TEST_F(DesignFiles, LoadListsReadsAndShowsTheDesign) {
@@ -309,7 +320,6 @@ TEST_F(DesignFiles, EmptyDirectory) {
     DesignCommandRun r;
     EXPECT_EQ(run(r, runLoadCommand, ""), MenuReturn::Text);
     expectRows(r.display(), {{4, rowWith({{1, "No files in this directory"}})}});
-    EXPECT_EQ(r.state().errorCode, 0.0f);
     EXPECT_EQ(r.beeps(), 0);
 }
 
@@ -318,7 +328,6 @@ TEST_F(DesignFiles, DriveNotReadyBlinksAboveTheTextBar) {
     r.state().designPathPrefix = NOT_READY_DIRECTORY;
     EXPECT_EQ(r.run(runLoadCommand, ""), MenuReturn::Text);
     EXPECT_EQ(r.beeps(), 1);
-    EXPECT_EQ(r.state().errorCode, 0.0f);
     expectRows(r.display(), {{21, rowWith({{35, "Disk not ready"}})}});
     expectColours(r.display(), 21, 35, 14, 23, 0);
     EXPECT_EQ(r.display().foreground(), 7);
@@ -332,7 +341,6 @@ TEST_F(DesignFiles, MissingDirectoryLeadsToThePathPrompt) {
     for (const std::string& prefix : {dir_ + "/missing/", dir_ + "/plain/"}) {
         DesignCommandRun r;
         r.state().designPathPrefix = prefix;
-        r.state().errorCode = 0;
         EXPECT_EQ(r.run(runLoadCommand, "<shot prompt>" + prefix_ + "<Enter>"), MenuReturn::Text);
         const PcDisplay& shot = r.shot("prompt");
         expectRows(shot, {
@@ -342,7 +350,6 @@ TEST_F(DesignFiles, MissingDirectoryLeadsToThePathPrompt) {
                          });
         expectColours(shot, 21, 37, 14, 0, 7);
         EXPECT_EQ(r.beeps(), 1);
-        EXPECT_EQ(r.state().errorCode, 0.0f);
         EXPECT_EQ(r.state().designPathPrefix, prefix_);
         expectBlankRows(r.display(), 23, 23);
         expectBlankRows(r.display(), 25, 25);
@@ -354,7 +361,6 @@ TEST_F(DesignFiles, FileThatDoesNotExistListsAgain) {
     DesignCommandRun r;
     EXPECT_EQ(run(r, runLoadCommand, "nothing<Enter><shot again><Enter>"), MenuReturn::Text);
     EXPECT_EQ(r.beeps(), 1);
-    EXPECT_EQ(r.state().errorCode, 0.0f);
     expectRows(r.shot("again"), {
                                     {3, rowWith({{1, "scope"}})},
                                     {23, rowWith({{1, LOAD_QUESTION}})},
@@ -393,7 +399,6 @@ TEST_F(DesignFiles, UnreadableFileIsReportedAndChangesNothing) {
     DesignCommandRun r;
     EXPECT_EQ(run(r, runLoadCommand, "folder<Enter>"), MenuReturn::Text);
     EXPECT_EQ(r.beeps(), 1);
-    EXPECT_EQ(r.state().errorCode, 75.0f);
     expectRows(r.display(), {{24, rowWith({{1, "    The file could not be read"}})}});
     EXPECT_FALSE(r.design().designLoaded);
 }

@@ -54,9 +54,7 @@ public:
         s.menuSelection = menu_item::PLOT;
         s.profile = displayProfileFor(s.screenMode);
         s.plot.currentScaleX = s.profile.plotScaleX;
-        s.plotCapture.fill(0);
-        s.plotCapture[0] = 634;
-        s.plotCapture[1] = 328;
+        s.plotCapture = blankPlotCapture();
     }
 
     ProgramState& state() { return *state_; }
