@@ -4,6 +4,8 @@
 
 bool fitsDisplayCopy(double value) { return std::isfinite(static_cast<float>(value)); }
 
+double applySignRule(const OpticalDesign& design, int i, double value) { return -design.mediumSignAt(i) * value; }
+
 void assignMediumSigns(OpticalDesign& design, int count) {
     // The focal plane's entry is +1 and the sign alternates with every reflection.
     design.mediumSign[0] = (count % 2 == 0) ? 1.0 : -1.0;
@@ -36,7 +38,7 @@ void resetForNewDesign(OpticalDesign& design, int count) {
 
 void deriveRadius(OpticalDesign& design, int i) {
     Surface& s = design.surface(i);
-    s.signedRadius = -design.mediumSign[static_cast<size_t>(i)] * s.radius;
+    s.signedRadius = applySignRule(design, i, s.radius);
     s.radiusDisplay = static_cast<float>(s.radius);
 }
 
@@ -72,16 +74,8 @@ void updateTiltSinCos(OpticalDesign& design, int i) {
 
 void deriveSeparation(OpticalDesign& design, int i) {
     Surface& s = design.surface(i);
-    s.signedSeparation = -design.mediumSign[static_cast<size_t>(i)] * s.separation;
+    s.signedSeparation = applySignRule(design, i, s.separation);
     s.separationDisplay = static_cast<float>(s.separation);
-}
-
-void deriveSurface(OpticalDesign& design, int i) {
-    deriveRadius(design, i);
-    deriveConic(design, i);
-    deriveCurvature(design, i);
-    deriveTilt(design, i);
-    deriveSeparation(design, i);
 }
 
 void deriveField(OpticalDesign& design) {
@@ -103,11 +97,10 @@ void deriveAperture(OpticalDesign& design) {
 
 void deriveFromStoredSurface(OpticalDesign& design, int i) {
     Surface& s = design.surface(i);
-    const double sign = design.mediumSign[static_cast<size_t>(i)];
     // The entered forms back from the trace forms; the stored sine and cosine stay.
-    s.radius = -sign * s.signedRadius;
+    s.radius = applySignRule(design, i, s.signedRadius);
     s.conicConstant = 1 - s.conicFactor;
-    s.separation = -sign * s.signedSeparation;
+    s.separation = applySignRule(design, i, s.signedSeparation);
     s.radiusDisplay = static_cast<float>(s.radius);
     s.conicConstantDisplay = static_cast<float>(s.conicConstant);
     s.separationDisplay = static_cast<float>(s.separation);

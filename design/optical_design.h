@@ -55,9 +55,17 @@ struct OpticalDesign {
     double launchOffset() const { return surfaces[0].signedSeparation; }
 };
 
+// The values of a design that are entered, each with the values derived from it.
+enum class DesignValue { Radius, ConicConstant, Tilt, Separation, FieldAngle, Aperture };
+
 // True when a value can be held as a design value: its single-precision
 // copy is finite.
 bool fitsDisplayCopy(double value);
+
+// -mediumSign[i] x value: the trace form of an entered value of surface i or
+// of the space after it, and, since the sign is +1 or -1, the entered form of
+// a trace value.
+double applySignRule(const OpticalDesign& design, int i, double value);
 
 void assignMediumSigns(OpticalDesign& design, int count);
 void resetForNewDesign(OpticalDesign& design, int count);
@@ -67,9 +75,6 @@ void deriveCurvature(OpticalDesign& design, int i);
 void deriveTilt(OpticalDesign& design, int i);
 void updateTiltSinCos(OpticalDesign& design, int i);
 void deriveSeparation(OpticalDesign& design, int i);
-// Every trace form and display copy of surface i from its entered values, as
-// the entry screens derive them one value after another.
-void deriveSurface(OpticalDesign& design, int i);
 void deriveField(OpticalDesign& design);
 void deriveAperture(OpticalDesign& design);
 void deriveFromStoredSurface(OpticalDesign& design, int i);

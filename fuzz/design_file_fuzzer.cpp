@@ -29,7 +29,11 @@ OpticalDesign previousDesign() {
         s.conicConstant = 0.25 * i;
         s.tiltDeg = i;
         s.separation = 10 + i;
-        deriveSurface(design, i);
+        deriveRadius(design, i);
+        deriveConic(design, i);
+        deriveCurvature(design, i);
+        deriveTilt(design, i);
+        deriveSeparation(design, i);
     }
     design.fieldAngleDeg = 0.5;
     design.aperture = 6;

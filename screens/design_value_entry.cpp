@@ -5,10 +5,10 @@
 #include "screens/commands.h"
 #include "screens/line_input.h"
 
-std::optional<double> readDesignValue(ProgramState& state) {
+double readDesignValue(ProgramState& state, double current) {
     for (;;) {
         const std::string answer = readEntryLine(state);
-        if (answer.empty()) return std::nullopt;
+        if (answer.empty()) return current;
         const double value = leadingNumber(answer);
         if (fitsDisplayCopy(value)) return value;
         state.display.print("invalid entry !");

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "design/design_changes.h"
 #include "design/free_number_format.h"
 #include "platform/text_colours.h"
 #include "screens/commands.h"
@@ -41,10 +42,6 @@ void showCurrentValue(ProgramState& state, int indent, const std::string& value)
     state.display.lineEnd();
 }
 
-void askValue(ProgramState& state, double& value) {
-    if (const auto answer = readDesignValue(state)) value = *answer;
-}
-
 void promptWithNumber(ProgramState& state, const char* head, int number, const char* tail) {
     state.display.print(head);
     state.display.print(formatFreeNumber(number, 7));
@@ -65,17 +62,15 @@ void runRadiusScreen(ProgramState& state) {
         } else {
             promptWithNumber(state, "      Surface #", i, "   Radius ");
         }
-        askValue(state, s.radius);
-        deriveRadius(state.design, i);
+        // The row's radius and conic constant are derived together once both are answered.
+        const double radius = readDesignValue(state, s.radius);
 
         state.display.locate(3 * onPage, CONIC_VALUE_COLUMN);
         state.display.print(formatFreeNumber(s.conicConstantDisplay, 7));
         state.display.lineEnd();
         state.display.locate(3 * onPage + 1, CONIC_PROMPT_COLUMN);
         state.display.print("Conic Const. ");
-        askValue(state, s.conicConstant);
-        deriveConic(state.design, i);
-        deriveCurvature(state.design, i);
+        setSurfaceShape(state.design, i, radius, readDesignValue(state, s.conicConstant));
     }
 }
 
@@ -90,8 +85,7 @@ void runTiltScreen(ProgramState& state) {
         } else {
             promptWithNumber(state, "      Surface #", i, "   Tilt ");
         }
-        askValue(state, s.tiltDeg);
-        deriveTilt(state.design, i);
+        setTilt(state.design, i, readDesignValue(state, s.tiltDeg));
     }
 }
 
@@ -106,8 +100,7 @@ void runDistanceScreen(ProgramState& state) {
         } else {
             promptWithNumber(state, "      Space #", i, "   Distance ");
         }
-        askValue(state, s.separation);
-        deriveSeparation(state.design, i);
+        setSeparation(state.design, i, readDesignValue(state, s.separation));
     }
 }
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "design/design_changes.h"
 #include "design/free_number_format.h"
 #include "platform/text_colours.h"
 #include "screens/commands.h"
@@ -24,8 +25,7 @@ MenuReturn runInitialRayScreen(ProgramState& state) {
     d.print(formatFreeNumber(design.fieldAngleDegDisplay, 7));
     d.lineEnd();
     d.print("      Field angle ");
-    if (const auto angle = readDesignValue(state)) design.fieldAngleDeg = *angle;
-    deriveField(design);
+    setFieldAngle(design, readDesignValue(state, design.fieldAngleDeg));
 
     d.lineEnd();
     d.lineEnd();
@@ -38,7 +38,6 @@ MenuReturn runInitialRayScreen(ProgramState& state) {
     d.print(formatFreeNumber(design.apertureDisplay, 7));
     d.lineEnd();
     d.print("      Aperture ");
-    if (const auto aperture = readDesignValue(state)) design.aperture = *aperture;
-    deriveAperture(design);
+    setAperture(design, readDesignValue(state, design.aperture));
     return MenuReturn::Text;
 }

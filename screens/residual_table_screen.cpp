@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "analysis/focal_plane_positioning.h"
 #include "analysis/print_using.h"
 #include "analysis/residual_table.h"
 #include "platform/cp437.h"
@@ -232,10 +233,7 @@ MenuReturn runTraceCommand(ProgramState& state) {
     display.setColours(colour::LIGHT_GREY, colour::BLACK);
     display.clearScreen();
     const ResidualTable table = computeResidualTable(state.design);
-    // Focus applies these: bestFocus once the field centre has it, bestTilt
-    // only from a run with a field angle.
-    if (reachedStep(table, ResidualStep::MarginalFoci)) state.design.bestFocus = table.bestFocus;
-    if (reachedStep(table, ResidualStep::ImageTilt)) state.design.bestTilt = table.bestTilt;
+    keepBestFocus(state.design, table);
     printResidualTable(display, table);
     if (table.failure) throw TraceFailure{table.failure->kind};
     return MenuReturn::TextAfterFlush;

@@ -12,6 +12,7 @@ struct SurfaceValues {
 };
 
 // Builds a design from entered values (mirrors, then the focal plane) and
-// derives everything as New and the entry screens do.
+// derives everything as New and the entry screens do. The focal plane's
+// separation is not entered.
 void buildDesign(OpticalDesign& design, const std::vector<SurfaceValues>& surfaces, double aperture,
                  double fieldAngleDeg);

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "analysis/focal_plane_positioning.h"
+#include "analysis/residual_table.h"
 #include "tests/unit/trace_fixture.h"
 
 namespace {
@@ -110,6 +112,29 @@ TEST(FocusCommand, TraceAfterFocusFindsTheSameBestFocus) {
     run.trace();
     EXPECT_EQ(run.design().bestFocus, bestFocus);
     EXPECT_EQ(run.field(9, 63, 73), fieldDiameter);
+}
+
+TEST(FocusCommand, TakesTheBestFocusOnceReachedAndTheTiltOnlyFromTheFieldEdges) {
+    struct Case {
+        ResidualStep reached;
+        bool focus;
+        bool tilt;
+    };
+    for (const Case& c : {Case{ResidualStep::None, false, false}, Case{ResidualStep::ParaxialFoci, false, false},
+                          Case{ResidualStep::MarginalFoci, true, false}, Case{ResidualStep::FocalLengths, true, false},
+                          Case{ResidualStep::PlusEdgeComa, true, false}, Case{ResidualStep::ImageTilt, true, true},
+                          Case{ResidualStep::Anamorphism, true, true}}) {
+        OpticalDesign design;
+        design.bestFocus = 1;
+        design.bestTilt = 2;
+        ResidualTable table;
+        table.bestFocus = 10;
+        table.bestTilt = 20;
+        table.reached = c.reached;
+        keepBestFocus(design, table);
+        EXPECT_EQ(design.bestFocus, c.focus ? 10 : 1) << static_cast<int>(c.reached);
+        EXPECT_EQ(design.bestTilt, c.tilt ? 20 : 2) << static_cast<int>(c.reached);
+    }
 }
 
 TEST(FocusCommand, FocalPlaneOnlyWritesIndexZero) {

@@ -24,6 +24,13 @@ OpticalDesign designOf(const std::vector<SurfaceValues>& surfaces, double apertu
     return design;
 }
 
+// An aperture beyond single precision, which no entry or file can give, put in by hand.
+OpticalDesign withAperture(OpticalDesign design, double aperture) {
+    design.aperture = aperture;
+    deriveAperture(design);
+    return design;
+}
+
 // The two-mirror system free of spherical aberration of the Trace screen tests.
 OpticalDesign cassegrain() { return designOf({{100, 1, 0, 30}, {-60, 4, 0, 60}, {0, 0, 0, 0}}, 10, 0.5); }
 
@@ -142,7 +149,8 @@ TEST(ResidualRecord, FailuresNameTheirKindAndStep) {
          ResidualStep::MarginalRay, ResidualStep::None},
         {"paraxial image on the secondary's vertex", designOf({{64, 0, 0, 32}, {0, 0, 0, 20}, {0, 0, 0, 0}}, 4, 0.5),
          PARALLEL, ResidualStep::ParaxialFoci, ResidualStep::MarginalRay},
-        {"huge aperture: a best focus beyond single precision", designOf({{96, 1, 0, 48}, {0, 0, 0, 0}}, 1e300, 0.5),
+        {"huge aperture: a best focus beyond single precision",
+         withAperture(designOf({{96, 1, 0, 48}, {0, 0, 0, 0}}, 4, 0.5), 1e300),
          PARALLEL, ResidualStep::MarginalFoci, ResidualStep::ParaxialFoci},
         {"field rays miss a small secondary", designOf({{100, 1, 0, 30}, {-6, 0, 0, 60}, {0, 0, 0, 0}}, 10, 10),
          MISSES, ResidualStep::MinusEdgeSagittal, ResidualStep::FocalLengths},

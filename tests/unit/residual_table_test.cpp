@@ -225,13 +225,24 @@ TEST(ResidualTable, DegenerateDesignsEndInAReportWithoutNanOrInf) {
         const char* name;
         std::vector<SurfaceValues> surfaces;
         double aperture, field;
+        // A value beyond single precision, which no entry or file can give, put in by hand.
+        void (*beyondRange)(OpticalDesign&) = nullptr;
     };
     const std::vector<Case> cases = {
         {"only the focal plane", {{0, 0, 0, 0}}, 4, 0.5},
         {"flat mirror", {{0, 0, 20, 10}, {0, 0, 0, 0}}, 4, 0.5},
         {"zero aperture", {{96, 1, 0, 48}, {0, 0, 0, 0}}, 0, 0.5},
-        {"huge aperture", {{96, 1, 0, 48}, {0, 0, 0, 0}}, 1e300, 0.5},
-        {"huge radius", {{1e305, 0.5, 0, 48}, {0, 0, 0, 0}}, 4, 0.5},
+        {"huge aperture", {{96, 1, 0, 48}, {0, 0, 0, 0}}, 4, 0.5,
+         [](OpticalDesign& d) {
+             d.aperture = 1e300;
+             deriveAperture(d);
+         }},
+        {"huge radius", {{96, 0.5, 0, 48}, {0, 0, 0, 0}}, 4, 0.5,
+         [](OpticalDesign& d) {
+             d.surface(1).radius = 1e305;
+             deriveRadius(d, 1);
+             deriveCurvature(d, 1);
+         }},
         {"image on the secondary", {{64, 0, 0, 32}, {0, 0, 0, 20}, {0, 0, 0, 0}}, 4, 0.5},
         {"sphere smaller than the beam", {{4, 0, 0, 2}, {0, 0, 0, 0}}, 10, 0},
         {"right-angle field", {{96, 1, 0, 48}, {0, 0, 0, 0}}, 4, 90},
@@ -239,6 +250,7 @@ TEST(ResidualTable, DegenerateDesignsEndInAReportWithoutNanOrInf) {
     for (const Case& c : cases) {
         TraceRun run;
         buildDesign(run.design(), c.surfaces, c.aperture, c.field);
+        if (c.beyondRange) c.beyondRange(run.design());
         EXPECT_EQ(run.trace(), MenuReturn::Text) << c.name << run.screen();
         EXPECT_EQ(run.platform.beeps, 1) << c.name;
         const std::string first = run.field(1, 1, 76);
