@@ -25,8 +25,8 @@ struct ConicSurface {
     }
 
     // The unit normal at (x, y, z) on the surface, along the gradient of
-    // x² + y² + k·z² - 2·R·z: away from the centre of curvature.
-    // RayMissesSurface where that gradient is zero.
+    // x² + y² + k·z² - 2·R·z: at the vertex it points away from the centre of
+    // curvature (0, 0, R). RayMissesSurface where that gradient is zero.
     [[gnu::always_inline]] SurfaceNormal normal(double x, double y, double z) const {
         const double p = (z * k) - R;
         const double len = std::sqrt((p * p) + ((x * x) + (y * y)));
@@ -61,16 +61,16 @@ struct ConicSurface {
         ray.x = (ray.l * t) + ray.x;
         ray.y = (ray.m * t) + ray.y;
         ray.z = ray.n * t;
-        SurfaceNormal nrm = normal(ray.x, ray.y, ray.z);
-        // The normal points to the same side as the ray's n.
-        if (0 > ray.n * nrm.z) {
-            nrm.x = -nrm.x;
-            nrm.y = -nrm.y;
-            nrm.z = -nrm.z;
+        SurfaceNormal facing = normal(ray.x, ray.y, ray.z);
+        // Turned to the same side as the ray's n.
+        if (0 > ray.n * facing.z) {
+            facing.x = -facing.x;
+            facing.y = -facing.y;
+            facing.z = -facing.z;
         }
-        const double g = ((ray.l * nrm.x) + (ray.m * nrm.y)) + (ray.n * nrm.z);
-        ray.l = ((g * 2) * nrm.x) - ray.l;
-        ray.m = ((g * 2) * nrm.y) - ray.m;
-        ray.n = ((g * 2) * nrm.z) - ray.n;
+        const double g = ((ray.l * facing.x) + (ray.m * facing.y)) + (ray.n * facing.z);
+        ray.l = ((g * 2) * facing.x) - ray.l;
+        ray.m = ((g * 2) * facing.y) - ray.m;
+        ray.n = ((g * 2) * facing.z) - ray.n;
     }
 };

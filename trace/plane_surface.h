@@ -30,6 +30,7 @@ struct PlaneSurface {
     }
 
     std::optional<double> sag(double) const { return 0.0; }
+    // Along +z, by choice: a plane has no centre of curvature to point away from.
     SurfaceNormal normal(double, double, double) const { return {0, 0, 1}; }
     // A flat mirror has no power: a parallel beam leaves it parallel.
     double paraxialPower(double, double, double) const { return 0; }

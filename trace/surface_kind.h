@@ -41,7 +41,8 @@ inline std::optional<double> surfaceSag(const Surface& surface, double h) {
     return visitSurfaceKind(surface, [h](const auto& kind) { return kind.sag(h); });
 }
 
-// The unit normal at the point (x, y, z) of the surface in its own frame.
+// The unit normal at the point (x, y, z) of the surface in its own frame:
+// at the vertex away from the centre of curvature, along +z for a plane.
 inline SurfaceNormal surfaceNormal(const Surface& surface, double x, double y, double z) {
     return visitSurfaceKind(surface, [x, y, z](const auto& kind) { return kind.normal(x, y, z); });
 }
