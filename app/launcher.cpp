@@ -9,6 +9,7 @@
 
 #include "app/shell.h"
 #include "platform/file_system.h"
+#include "platform/program_version.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/terminal/terminal_backend.h"
 
