@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/design_report.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ Json layout(const LayoutGeometry& geometry) {
 Json reportJson(const DesignReport& report) {
     const OpticalDesign& design = report.design;
     Json object = Json::object();
-    object["design"] = report.name;
+    object["design"] = validUtf8Name(report.name);
     object["units"] = "inch";
     object["surfaces"] = surfaces(design);
     object["field"] = design.fieldAngleDeg;
