@@ -17,22 +17,16 @@ namespace {
 
 constexpr size_t MAX_KEY_SCRIPT_BYTES = size_t{1} << 20;
 
-// How a session ended: its status, and the line for stderr that waits until
-// the display is given back.
-struct SessionEnd {
-    int status = EXIT_OK;
-    std::string reason;
-};
-
-// Runs the program on a back end and maps the ways a session ends to exit statuses.
-SessionEnd runSession(ProgramState& state) {
+// Runs the program on a back end and maps the ways a session ends to exit
+// statuses, each with the line for stderr that waits until the display is given back.
+SessionEnded runSession(ProgramState& state) {
     try {
-        return {runProgram(state), {}};
+        return SessionEnded{runProgram(state)};
     } catch (const SessionEnded& ended) {
-        return {ended.status, ended.reason};
+        return ended;
     } catch (const FatalRuntimeError& error) {
         state.display.setMode(PcDisplay::TEXT_MODE);
-        return {EXIT_FATAL, fatalErrorReport(error)};
+        return SessionEnded{EXIT_FATAL, fatalErrorReport(error)};
     }
 }
 
@@ -50,7 +44,7 @@ int runOnBackEnd(DisplayAdapter adapter, std::ostream& err, MakeBackEnd makeBack
         return EXIT_USAGE;
     }
     state->platform = backEnd.get();
-    const SessionEnd end = runSession(*state);
+    const SessionEnded end = runSession(*state);
     backEnd.reset();
     if (!end.reason.empty()) err << "quandometrix: " << end.reason << "\n";
     return end.status;
