@@ -139,23 +139,37 @@ DesignFileProblem shortFileProblem(std::string_view text, int count) {
         const int held = static_cast<size_t>(line) <= found.size() ? found[static_cast<size_t>(line) - 1] : 0;
         if (held != expected) return {line, "expected " + numbersText(expected) + ", found " + std::to_string(held)};
     }
-    return {item.line, "the file ends early"};
+    return {item.line, "the file ends early"};  // not reached: a text that ends early is short on some line
+}
+
+// A value of a design file as a message names it, e.g. "the tilt" + " of
+// surface " + 2; the text is made only for a message.
+struct ValueName {
+    const char* name;
+    const char* joiner = nullptr;  // before the number; none for a value without one
+    int number = 0;
+};
+
+std::string nameText(const ValueName& value) {
+    return value.joiner ? value.name + std::string(value.joiner) + std::to_string(value.number) : value.name;
 }
 
 // The items of a design file read in order into the values they hold; the
 // first item that cannot be its value is noted as the problem.
 class DesignFileReader {
 public:
-    DesignFileReader(std::string_view text, DesignFileProblem* problem) : text_(text), numbers_(text), problem_(problem) {}
+    DesignFileReader(std::string_view text, DesignFileProblem* problem)
+        : text_(text), numbers_(text), problem_(problem) {}
 
-    // The next item as `value` (named for a message, e.g. "the tilt of surface 2").
-    std::optional<double> read(const std::string& value) {
+    // The next item as `value`.
+    std::optional<double> read(const ValueName& value) {
         last_ = numbers_.next();
         switch (last_.kind) {
             case Item::Kind::Number: return last_.value;
             case Item::Kind::End: refuse(shortFileProblem(text_, count_)); break;
             case Item::Kind::NotANumber:
-                refuse(last_.text.empty() ? value + " is empty" : value + " is not a number: " + shownItem(last_.text));
+                refuse(nameText(value) +
+                       (last_.text.empty() ? " is empty" : " is not a number: " + shownItem(last_.text)));
                 break;
             case Item::Kind::TooLarge: tooLarge(value, last_); break;
         }
@@ -168,12 +182,12 @@ public:
     void setCount(int count) { count_ = count; }
 
     // Notes that the last item is out of the range that `rule` states.
-    void refuseOutOfRange(const std::string& value, const std::string& rule) {
-        refuse(value + " must be " + rule + ", not " + shownItem(last_.text));
+    void refuseOutOfRange(const ValueName& value, const std::string& rule) {
+        refuse(nameText(value) + " must be " + rule + ", not " + shownItem(last_.text));
     }
     // Notes that `item`, or a value derived from it, is too large to hold.
-    void tooLarge(const std::string& value, const Item& item) {
-        refuse({item.line, value + " is too large: " + shownItem(item.text)});
+    void tooLarge(const ValueName& value, const Item& item) {
+        refuse({item.line, nameText(value) + " is too large: " + shownItem(item.text)});
     }
 
 private:
@@ -190,10 +204,13 @@ private:
 };
 
 // The stored values of a surface line, as messages name them, in the order of the line.
-constexpr const char* SURFACE_VALUES[] = {"radius", "conic factor", "tilt", "separation", "tilt sine", "tilt cosine"};
-constexpr const char* PUPIL_VALUES[] = {"the semi-aperture", "the field angle", "the field sine", "the field cosine"};
+constexpr const char* SURFACE_VALUES[] = {"the radius",     "the conic factor", "the tilt",
+                                          "the separation", "the tilt sine",    "the tilt cosine"};
+constexpr ValueName PUPIL_VALUES[] = {
+    {"the semi-aperture"}, {"the field angle"}, {"the field sine"}, {"the field cosine"}};
+constexpr ValueName SURFACE_COUNT{"the surface count"};
 
-std::string surfaceValue(size_t k, int i) { return std::string("the ") + SURFACE_VALUES[k] + " of surface " + std::to_string(i); }
+ValueName surfaceValue(size_t k, int i) { return {SURFACE_VALUES[k], " of surface ", i}; }
 
 }  // namespace
 
@@ -215,12 +232,12 @@ std::string designFileText(const OpticalDesign& design) {
 std::optional<OpticalDesign> parseDesignFile(std::string_view text, const OpticalDesign& previous,
                                              DesignFileProblem* problem) {
     DesignFileReader reader(text, problem);
-    const auto countValue = reader.read("the surface count");
+    const auto countValue = reader.read(SURFACE_COUNT);
     if (!countValue) return std::nullopt;
     // Halves go to the even neighbour under the default rounding mode.
     const double rounded = std::nearbyint(*countValue);
     if (!(rounded >= 1 && rounded <= MAX_SURFACES)) {
-        reader.refuseOutOfRange("the surface count", "1 to " + std::to_string(MAX_SURFACES) + " when rounded");
+        reader.refuseOutOfRange(SURFACE_COUNT, "1 to " + std::to_string(MAX_SURFACES) + " when rounded");
         return std::nullopt;
     }
     const int count = static_cast<int>(rounded);
@@ -229,7 +246,7 @@ std::optional<OpticalDesign> parseDesignFile(std::string_view text, const Optica
     OpticalDesign design = previous;
     design.surfaceCount = static_cast<int16_t>(count);
     for (int i = 1; i <= count + 1; ++i) {
-        const std::string name = "direction sign " + std::to_string(i);
+        const ValueName name{"direction sign", " ", i};
         const auto sign = reader.read(name);
         if (!sign) return std::nullopt;
         // A direction sign is +1 or -1; any other value would break the signed forms.
@@ -241,7 +258,8 @@ std::optional<OpticalDesign> parseDesignFile(std::string_view text, const Optica
     }
     for (int i = 1; i <= count; ++i) {
         Surface& s = design.surface(i);
-        double* const stored[] = {&s.signedRadius, &s.conicFactor, &s.tiltDeg, &s.signedSeparation, &s.tiltSin, &s.tiltCos};
+        double* const stored[] = {&s.signedRadius,     &s.conicFactor, &s.tiltDeg,
+                                  &s.signedSeparation, &s.tiltSin,     &s.tiltCos};
         Item items[std::size(stored)];
         for (size_t k = 0; k < std::size(stored); ++k) {
             const auto value = reader.read(surfaceValue(k, i));
@@ -281,7 +299,8 @@ std::optional<OpticalDesign> parseDesignFile(std::string_view text, const Optica
 DesignFileRead readDesignFile(const std::string& stem, const OpticalDesign& previous) {
     const FileText file = readFileAnyExtensionCase(stem, DESIGN_EXTENSION, MAX_DESIGN_FILE_BYTES);
     if (file.error != 0) return {file.error, std::nullopt, {}};
-    if (file.truncated) return {0, std::nullopt, {0, "larger than " + std::to_string(MAX_DESIGN_FILE_BYTES >> 20) + " MiB"}};
+    if (file.truncated)
+        return {0, std::nullopt, {0, "larger than " + std::to_string(MAX_DESIGN_FILE_BYTES >> 20) + " MiB"}};
     DesignFileRead read;
     read.design = parseDesignFile(file.text, previous, &read.problem);
     return read;
