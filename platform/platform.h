@@ -25,8 +25,9 @@ public:
     virtual void beep() = 0;
 };
 
-// Thrown by a back end when the session ends without Quit: a finished key
-// script, a snapshot that cannot be written, or a signal in the terminal.
+// How a session ends. Thrown by a back end when it ends without Quit: a
+// finished key script, a snapshot that cannot be written, or a signal in
+// the terminal.
 struct SessionEnded {
     explicit SessionEnded(int exitStatus, std::string why = {}) : status(exitStatus), reason(std::move(why)) {}
 
