@@ -14,6 +14,7 @@
 #include "design/design_file.h"
 #include "platform/browser/browser_backend.h"
 #include "platform/display_json.h"
+#include "platform/exit_status.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -51,7 +52,7 @@ std::string runSession(DisplayAdapter adapter) {
     session->platform = backEnd.get();
     std::string ending;
     try {
-        ending = runProgram(*session) == 0 ? "QUANDOMETRIX has ended." : "No graphics mode is available.";
+        ending = runProgram(*session) == EXIT_OK ? "QUANDOMETRIX has ended." : "No graphics mode is available.";
     } catch (const FatalRuntimeError& fatal) {
         session->display.setMode(PcDisplay::TEXT_MODE);
         ending = "QUANDOMETRIX: " + fatalErrorReport(fatal) + ".";
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
             std::string message = unknownDisplayError(arg.substr(option.size())) + ".";
             message[0] = 'U';
             reportEnd(message.c_str());
-            return 2;
+            return EXIT_USAGE;
         }
         adapter = *named;
     }
