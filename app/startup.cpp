@@ -1,6 +1,7 @@
 #include "app/menu_bar.h"
 #include "app/shell.h"
 #include "platform/error_numbers.h"
+#include "platform/stray_temporaries.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int runProgram(ProgramState& state) {
         state.display.setMode(PcDisplay::TEXT_MODE);
         return 1;
     }
+    removeStrayTemporaries(".");  // the design folder at start (an empty prefix)
     state.menuSelection = menu_item::LOAD;
     runHelpCommand(state);
     runMenuLoop(state, MenuReturn::Text);
