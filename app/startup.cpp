@@ -2,6 +2,7 @@
 #include "app/shell.h"
 #include "platform/error_numbers.h"
 #include "platform/exit_status.h"
+#include "platform/stray_temporaries.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int runProgram(ProgramState& state) {
         state.display.setMode(PcDisplay::TEXT_MODE);
         return EXIT_NO_GRAPHICS_MODE;
     }
+    removeStrayTemporaries(".");  // the design folder at start (an empty prefix)
     state.menuSelection = menu_item::LOAD;
     runHelpCommand(state);
     runMenuLoop(state, MenuReturn::Text);
