@@ -104,7 +104,7 @@ TEST_F(DesignFilePaths, FileOfExactlyTheSizeLimitIsReadAndOneByteMoreIsNot) {
     EXPECT_EQ(listedRadius(exact.out), "     96.000000") << exact.out;
     const CommandRun over = runProgramIn(dir.path(), "report over.qd");
     EXPECT_EQ(over.status, 2);
-    EXPECT_EQ(over.err, "quandometrix report: over.qd is not a valid design file\n");
+    EXPECT_EQ(over.err, "quandometrix report: over.qd: larger than 1 MiB\n");
 
     ScriptedSession session("<F10>" + dir.prefix() + "<Enter>Lexact<Enter><shot exact>Lover<Enter><shot over>");
     ASSERT_EQ(session.run(), 0);
