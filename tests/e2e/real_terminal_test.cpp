@@ -55,6 +55,9 @@ struct TerminalKind {
     std::vector<std::string> environment;
 };
 
+// kitty's clicks within half a second make a double click, which selects by
+// words; so a selection soon after the click that dropped the last one would
+// lose row 25's leading blanks.
 const TerminalKind TERMINALS[] = {
     {"xterm", "XTerm", 80, 25, true, {"xterm", "-ti", "vt340", "-geometry", "80x25", "-e"}, {}},
     {"xterm_100x32", "XTerm", 100, 32, true, {"xterm", "-ti", "vt340", "-geometry", "100x32", "-e"}, {}},
@@ -66,7 +69,7 @@ const TerminalKind TERMINALS[] = {
      25,
      true,
      {"kitty", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c", "-o", "remember_window_size=no", "-o",
-      "window_padding_width=0"},
+      "window_padding_width=0", "-o", "click_interval=0.05"},
      {"LIBGL_ALWAYS_SOFTWARE=1"}},
 };
 
