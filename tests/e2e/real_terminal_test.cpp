@@ -2,13 +2,13 @@
 // show images, and a plain xterm, which gets the braille mosaic. Each pair of
 // a terminal and an emulated display (EGA, Hercules, CGA) is a test of its
 // own, with an X server of its own (Xvfb), so the pairs run side by side.
-// xdotool types the keys,
-// ImageMagick's import takes the screenshots. Every screenshot of a plot as
-// an image must show, in rows 1 to 24, exactly the lit pixels of the scripted
-// session's snapshot of the same state, scaled the way the program scales it;
-// row 25 and the text screens are read back as text through the terminal's
-// own selection, and every character cell of row 25 must be lit exactly where
-// a character stands. The mosaic is read back as text whole.
+// xdotool types the keys, ImageMagick's import takes the screenshots. Every
+// screenshot of a plot as an image must show, in rows 1 to 24, exactly the
+// lit pixels of the scripted session's snapshot of the same state, scaled the
+// way the program scales it; row 25 and the text screens are read back as
+// text through the terminal's own selection, and every character cell of row
+// 25 must be lit exactly where a character stands. The mosaic is read back as
+// text whole.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -55,9 +55,9 @@ struct TerminalKind {
     std::vector<std::string> environment;
 };
 
-// kitty's clicks within half a second make a double click, which selects by
-// words; so a selection soon after the click that dropped the last one would
-// lose row 25's leading blanks.
+// kitty's click_interval: by default two clicks within half a second make a
+// double click, which selects by words, so a selection soon after the click
+// that dropped the last one would lose row 25's leading blanks.
 const TerminalKind TERMINALS[] = {
     {"xterm", "XTerm", 80, 25, true, {"xterm", "-ti", "vt340", "-geometry", "80x25", "-e"}, {}},
     {"xterm_100x32", "XTerm", 100, 32, true, {"xterm", "-ti", "vt340", "-geometry", "100x32", "-e"}, {}},
@@ -386,8 +386,9 @@ protected:
         const Comparison c = awaitPicture(snapshot);
         report(shot, c.describe());
         if (!c.right()) {
-            const std::string kept = std::filesystem::temp_directory_path() /
-                                     ("qmx-" + std::string(terminal().name) + "-" + GetParam().mode.option + "-" + shot + ".png");
+            const std::string name =
+                "qmx-" + std::string(terminal().name) + "-" + GetParam().mode.option + "-" + shot + ".png";
+            const std::string kept = std::filesystem::temp_directory_path() / name;
             std::filesystem::copy_file(directory_.path() + "/shot.png", kept, std::filesystem::copy_options::overwrite_existing);
             ADD_FAILURE() << shot << ": " << c.describe() << "; the screenshot is " << kept;
         }
