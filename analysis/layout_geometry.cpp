@@ -5,7 +5,7 @@
 
 #include "design/optical_design.h"
 #include "trace/frame_change.h"
-#include "trace/surface_sag.h"
+#include "trace/surface_kind.h"
 #include "trace/trace_loop.h"
 
 namespace {
@@ -147,11 +147,12 @@ std::vector<FoldPoint> sectionPoints(const OpticalDesign& design, const LayoutGe
     const FoldFrame& frame = layout.frames[index];
     const SectionSpan& span = layout.spans[index];
     std::vector<FoldPoint> points;
-    const int steps = surface.curvature == 0 ? 1 : SECTION_STEPS;
+    // A plane's section is straight: its two ends.
+    const int steps = surfaceKindOf(surface) == SurfaceKind::Plane ? 1 : SECTION_STEPS;
     for (int step = 0; step <= steps; ++step) {
         const double x = span.minX + (span.maxX - span.minX) * step / steps;
         // Beyond its rim (an ellipsoid's, a small sphere's) a surface has no point.
-        if (const auto sag = surfaceSag(surface.curvature, surface.conicFactor, x)) points.push_back(pointInFrame(frame, x, *sag));
+        if (const auto sag = surfaceSag(surface, x)) points.push_back(pointInFrame(frame, x, *sag));
     }
     return points;
 }

@@ -1,5 +1,6 @@
 #include "design/optical_design.h"
 #include "trace/ray_trace.h"
+#include "trace/surface_kind.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ void paraxialSurface(const OpticalDesign& design, ParaxialState& paraxial, int i
     const double c = surface.tiltCos;
     const double mu = design.mediumSignAt(i);
     const double muNext = design.mediumSignAt(i + 1);
-    const double kappa = surface.curvature;
     double vS = 0;
     double vT = 0;
     if (!(i == 1 || paraxial.beamCollimated)) {
@@ -41,18 +41,14 @@ void paraxialSurface(const OpticalDesign& design, ParaxialState& paraxial, int i
         vT = ((c * mu) * c) / t;
         vS = mu / s;
     }
-    // A parallel beam on a flat mirror stays parallel.
-    if (vS == 0 && kappa == 0) {
-        paraxial.beamCollimated = true;
-        return;
-    }
-    paraxial.beamCollimated = false;
-    const double power = ((c * muNext) - (c * mu)) * kappa;
-    // Only the sagittal section decides whether the beam leaves parallel.
+    const double power = paraxialPower(surface, c, mu, muNext);
+    // Only the sagittal section decides whether the beam leaves parallel; so
+    // does a parallel beam on a mirror without power (a flat).
     if (power + vS == 0) {
         paraxial.beamCollimated = true;
         return;
     }
+    paraxial.beamCollimated = false;
     if (power + vT == 0) paraxialTraceUndefined();
     t = ((c * muNext) * c) / (power + vT);
     s = muNext / (power + vS);

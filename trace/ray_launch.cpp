@@ -1,13 +1,12 @@
 #include "design/optical_design.h"
 #include "trace/ray_trace.h"
-#include "trace/surface_sag.h"
+#include "trace/surface_kind.h"
 
 void setLaunchPlane(OpticalDesign& design) {
-    const Surface& first = design.surfaces[1];
     // The launch plane passes through the rim of surface 1 at the pupil edge:
     // its offset is minus the sag there.
-    const auto sag = surfaceSag(first.curvature, first.conicFactor, design.semiAperture);
-    if (!sag) throw TraceFailure{TraceFailureKind::RayMissesSurface};
+    const auto sag = surfaceSag(design.surface(1), design.semiAperture);
+    if (!sag) rayMissesSurface();
     design.launchOffset() = -*sag;
 }
 

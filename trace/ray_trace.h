@@ -15,6 +15,13 @@ struct TraceFailure {
     TraceFailureKind kind;
 };
 
+[[noreturn]] inline void rayMissesSurface() { throw TraceFailure{TraceFailureKind::RayMissesSurface}; }
+
+// A unit vector normal to a surface, in the surface's own frame.
+struct SurfaceNormal {
+    double x = 0, y = 0, z = 0;
+};
+
 // What a trace leaves in the ray after a tilted last surface.
 enum class TraceMode {
     // The whole ray in the exit frame of the last surface.

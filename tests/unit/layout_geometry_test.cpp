@@ -8,7 +8,7 @@
 
 #include "analysis/layout_geometry.h"
 #include "tests/support/design_builder.h"
-#include "trace/surface_sag.h"
+#include "trace/surface_kind.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST(LayoutGeometry, EveryRayPointLiesOnItsSurface) {
                 const double x = dot(offset, frame.xAxis);
                 const double z = dot(offset, frame.zAxis);
                 const Surface& surface = design.surfaces[i + 1];
-                const auto sag = surfaceSag(surface.curvature, surface.conicFactor, x);
+                const auto sag = surfaceSag(surface, x);
                 ASSERT_TRUE(sag);
                 EXPECT_NEAR(z, *sag, 1e-9) << "surface " << i + 1 << " pupil x " << ray.pupilX;
                 EXPECT_GE(x, layout.spans[i].minX - 1e-9);

@@ -67,6 +67,29 @@ TEST(ParaxialFocus, FlatFirstMirrorLeavesTheBeamParallel) {
     EXPECT_FALSE(paraxial.beamCollimated);
 }
 
+TEST(ParaxialFocus, AConicFocusesAsItsVertexSphere) {
+    OpticalDesign sphere;
+    buildDesign(sphere, {{96, 0, 10, 48}, {0, 0, 0, 0}}, 6, 0);
+    const ParaxialState expected = paraxialOfMirrors(sphere);
+    for (double conicConstant : {1.0, -0.5, 3.0}) {
+        OpticalDesign conic;
+        buildDesign(conic, {{96, conicConstant, 10, 48}, {0, 0, 0, 0}}, 6, 0);
+        const ParaxialState paraxial = paraxialOfMirrors(conic);
+        EXPECT_EQ(paraxial.paraxialSagittal, expected.paraxialSagittal) << conicConstant;
+        EXPECT_EQ(paraxial.paraxialTangential, expected.paraxialTangential) << conicConstant;
+    }
+}
+
+TEST(ParaxialFocus, FlatInAConvergingBeamOnlyFoldsIt) {
+    // The image 48 behind the concave mirror lies 24 behind a flat placed 24 after it.
+    OpticalDesign design;
+    buildDesign(design, {{96, 0, 0, 24}, {0, 0, 0, 24}, {0, 0, 0, 0}}, 6, 0);
+    const ParaxialState paraxial = paraxialOfMirrors(design);
+    EXPECT_NEAR(paraxial.paraxialSagittal, -design.mediumSign[2] * 24, 1e-12);
+    EXPECT_NEAR(paraxial.paraxialTangential, -design.mediumSign[2] * 24, 1e-12);
+    EXPECT_FALSE(paraxial.beamCollimated);
+}
+
 TEST(ParaxialFocus, AfocalPairKeepsTheDistancesFromBeforeTheSecondMirror) {
     // Confocal mirrors of focal lengths 32 and -8, 24 apart (all exact in binary):
     // the sagittal beam leaves the secondary parallel.
