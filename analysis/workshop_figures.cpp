@@ -244,7 +244,8 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
     for (const FieldPoint field : fieldPointsOf(design)) {
         const double fraction = landedShare(launchReady, field, densePupilGrid(), made);
         std::optional<double> loss;
-        if (fraction > 0) loss = -2.5 * std::log10(fraction);
+        // Plus zero, so that a full beam loses 0 magnitudes rather than -0.
+        if (fraction > 0) loss = (-2.5 * std::log10(fraction)) + 0.0;
         figures.illumination.push_back({field, fraction, loss});
     }
 
