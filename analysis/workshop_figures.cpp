@@ -41,14 +41,14 @@ std::vector<std::vector<PupilSample>> footprintPoints(const OpticalDesign& launc
     return points;
 }
 
-// The mirror that holds the points: about the centre of their extents, round,
-// or for a tilted flat an ellipse whose x semi-axis is its y semi-axis over
-// the tilt's cosine.
+// The mirror that holds the points, about the centre of their extents:
+// round, or for a tilted flat the ellipse whose x semi-axis is its y
+// semi-axis over the tilt's cosine when that is the smaller (a diagonal; a
+// tilted flat that is surface 1 holds the round pupil on its own plane).
 MirrorSize sizeToHold(const OpticalDesign& design, int i, const std::vector<PupilSample>& points) {
     const Surface& surface = design.surface(i);
     MirrorSize size;
     size.surface = i;
-    size.ellipticalFlat = surfaceKindOf(surface) == SurfaceKind::Plane && surface.tiltDeg != 0;
     if (points.empty()) return size;
     double xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
     for (const PupilSample& p : points) {
@@ -68,6 +68,9 @@ MirrorSize sizeToHold(const OpticalDesign& design, int i, const std::vector<Pupi
     }
     size.diameter = 2 * radius;
     size.offset = std::hypot(cx, cy);
+    // The ellipse's area over the circle's: b·(b/c) against r².
+    size.ellipticalFlat = surfaceKindOf(surface) == SurfaceKind::Plane && surface.tiltDeg != 0 &&
+                          (semiMinor * (semiMinor / c)) < (radius * radius);
     if (size.ellipticalFlat) {
         size.minorAxis = 2 * semiMinor;
         size.majorAxis = (2 * semiMinor) / c;

@@ -123,7 +123,10 @@ TEST(WorkshopFigures, TiltedSurfaceOneNarrowsTheBeamInThePlaneOfTheTilts) {
     ASSERT_TRUE(figures && figures->focalLengthParaxial);
     EXPECT_NEAR(*figures->focalLengthParaxial, 48, 1e-6);
     EXPECT_NEAR(*figures->focalRatioParaxial, 6, 1e-7);
-    // The paraboloid is used over 5.657 × 8 inches: a round mirror of 8 inches.
+    // The flat holds the round pupil on its own plane: a round flat of 8
+    // inches. The paraboloid is used over 5.657 × 8 inches: a round mirror of 8.
+    EXPECT_FALSE(figures->mirrors[0].ellipticalFlat);
+    EXPECT_NEAR(figures->mirrors[0].diameter, 8, 1e-9);
     EXPECT_NEAR(figures->mirrors[1].diameter, 8, 1e-9);
 }
 
