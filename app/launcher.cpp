@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "app/new_command.h"
 #include "app/report_command.h"
 #include "app/shell.h"
 #include "platform/file_system.h"
@@ -101,7 +102,8 @@ std::string launcherHelp() {
            "usage: quandometrix [--display=ega|ega-mono|hercules|cga|none] [--graphics=auto|sixel|kitty|mosaic]\n"
            "                    [--keys=FILE [--shots=DIR]] [--help] [--version]\n"
            "       quandometrix report [--format=text|json] [--spots=FILE.png [--display=ADAPTER]]\n"
-           "                           [--layout=FILE.svg] DESIGN.qd\n"
+           "                           [--layout=FILE.svg] [--mirror=SURFACE:DIAMETER,...] DESIGN.qd\n"
+           "       quandometrix new KIND --aperture=A --f-ratio=N [options] --out=FILE.qd [--force]\n"
            "\n"
            "  --display=ADAPTER  the display to emulate: ega (default), ega-mono, hercules, cga or none\n"
            "  --graphics=HOW     how plots reach the terminal: auto (default), sixel, kitty or mosaic\n"
@@ -116,6 +118,10 @@ std::string launcherHelp() {
            "spot diagram as a PNG, --layout the layout (Alt+L) as SVG. Exit status 0, 4 when the design\n"
            "does not trace or an output cannot be written, 2 for a bad option or a file that cannot be\n"
            "read or is not a design.\n"
+           "\n"
+           "new writes a starting design of a KIND (newtonian, cassegrain, ritchey-chretien, dall-kirkham,\n"
+           "gregorian, herschelian, schiefspiegler) from its aperture and focal ratio; it never replaces a\n"
+           "file unless --force is given. Exit status 0, 2 for a bad option or a design that cannot be made.\n"
            "\n"
            "Exit status: 0 after Quit or the end of a key script, 1 when no graphics mode is available,\n"
            "2 for a bad option, a bad key script or no terminal, 3 after a fatal run-time error or an unexpected\n"
@@ -212,6 +218,7 @@ struct Subcommand {
 
 const Subcommand SUBCOMMANDS[] = {
     {"report", runReportCommand},
+    {"new", runNewCommand},
 };
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
