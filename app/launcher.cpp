@@ -204,30 +204,36 @@ int runProgramCommand(const std::vector<std::string>& args, std::ostream& out, s
     return runInTerminal(*options, err);
 }
 
-// A command named by the first word of the command line; it gets the words after it.
-struct Subcommand {
+// A command of the command line: the program itself, or a subcommand named
+// by the first word, which gets the words after it.
+struct Command {
     std::string_view name;
     int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+    int unwrittenOutputStatus;  // the status when its standard output does not arrive
 };
 
-const Subcommand SUBCOMMANDS[] = {
-    {"report", runReportCommand},
+const Command PROGRAM = {"", runProgramCommand, EXIT_OUTPUT_ERROR};
+
+const Command SUBCOMMANDS[] = {
+    {"report", runReportCommand, EXIT_REPORT_NOT_WRITTEN},
 };
 
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+const Command& commandFor(const std::vector<std::string>& args) {
     if (!args.empty()) {
-        for (const Subcommand& command : SUBCOMMANDS)
-            if (args.front() == command.name) return command.run({args.begin() + 1, args.end()}, out, err);
+        for (const Command& command : SUBCOMMANDS)
+            if (args.front() == command.name) return command;
     }
-    return runProgramCommand(args, out, err);
+    return PROGRAM;
 }
 
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const Command& command = commandFor(args);
     int status = EXIT_FATAL;
     try {
-        status = runCommand(args, out, err);
+        status = &command == &PROGRAM ? command.run(args, out, err)
+                                      : command.run({args.begin() + 1, args.end()}, out, err);
     } catch (const std::exception& e) {
         // Out of memory or another failure that no command handles; the
         // unwinding has given the terminal back by now.
@@ -235,12 +241,13 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     } catch (...) {
         err << "quandometrix: ended by an unexpected error; the design in memory was not saved\n";
     }
-    // Output that never arrived (a full disk, a closed pipe) is a failure too.
+    // Output that never arrived (a full disk, a closed pipe) is a failure too,
+    // also of a report whose design did not trace, which is written all the same.
     const bool outWritten = static_cast<bool>(out.flush());
-    if (!outWritten && status == EXIT_OK) {
+    if (!outWritten && (status == EXIT_OK || status == EXIT_TRACE_FAILED)) {
         err << "quandometrix: cannot write the output\n";
-        status = EXIT_OUTPUT_ERROR;
+        status = command.unwrittenOutputStatus;
     }
-    if (!err.flush() && status == EXIT_OK) status = EXIT_OUTPUT_ERROR;
+    if (!err.flush() && status == EXIT_OK) status = command.unwrittenOutputStatus;
     return status;
 }

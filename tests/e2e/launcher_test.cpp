@@ -159,7 +159,7 @@ TEST_F(LauncherTest, EveryCommandEndsWithTheStatusOfHowItEnded) {
         {"--bogus", false, EXIT_USAGE, "quandometrix: unknown option '--bogus' (see --help)\n"},
         {"report --bogus", false, EXIT_USAGE, "quandometrix report: unknown option '--bogus'\n"},
         {"--help", true, EXIT_OUTPUT_ERROR, "quandometrix: cannot write the output\n"},
-        {"report " + design.string(), true, EXIT_OUTPUT_ERROR, "quandometrix: cannot write the output\n"},
+        {"report " + design.string(), true, EXIT_REPORT_NOT_WRITTEN, "quandometrix: cannot write the output\n"},
         {"--keys=" + script("<shot a>Qy") + " --shots=" + (dir / "shots").string(), false, EXIT_OUTPUT_ERROR,
          "quandometrix: cannot write the snapshot " + (dir / "shots" / "a.json").string() + "\n"},
     };
