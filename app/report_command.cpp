@@ -271,6 +271,9 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
         err << "quandometrix report: " << error << "\n";
         return EXIT_REPORT_NOT_WRITTEN;
     }
-    for (const std::string& note : notes) err << "quandometrix report: " << note << "\n";
+    // A report that did not arrive has one line of its own, from the launcher.
+    if (out) {
+        for (const std::string& note : notes) err << "quandometrix report: " << note << "\n";
+    }
     return status;
 }
