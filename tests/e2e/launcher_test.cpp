@@ -87,6 +87,11 @@ TEST_F(LauncherTest, BadOptionsAndScriptsAreRefusedWithStatus2) {
     const Result malformed = runProgram("--keys=" + script("ab\n<Nope>"));
     EXPECT_EQ(malformed.status, 2);
     EXPECT_NE(malformed.output.find("line 2, column 1"), std::string::npos) << malformed.output;
+    // A snapshot name too long for a file is refused before the session, not when its file is written.
+    const Result longShot =
+        runProgram("--keys=" + script("ab\nL<shot " + std::string(300, 'n') + ">") + " --shots=" + dir.string());
+    EXPECT_EQ(longShot.status, 2);
+    EXPECT_NE(longShot.output.find("line 2, column 2"), std::string::npos) << longShot.output;
 }
 
 // --shots belongs to a scripted session: refused whether or not a terminal is there.

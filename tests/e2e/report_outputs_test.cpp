@@ -195,4 +195,17 @@ TEST_F(ReportOutputsTest, AnExtensionInAnotherCaseIsReadFromTheFolderNamed) {
     EXPECT_EQ(report("upper.qd", "/only").status, EXIT_USAGE) << "the name itself is matched exactly";
 }
 
+// Load reads the same way: with the current folder as the design folder.
+TEST_F(ReportOutputsTest, LoadReadsAnExtensionInAnotherCaseFromTheCurrentFolder) {
+    fs::create_directory(at("only"));
+    writeDesign("only/UPPER.QD", TRACES, 10, 0.5);
+    writeDesign("UPPER.QD", TRACES, 8, 0.5);
+    writeFile("keys.txt", "LUPPER<Enter><shot listed>");
+    const CommandRun run =
+        runIn(at("only"), std::string(QUANDOMETRIX_BINARY) + " --keys=../keys.txt --shots=" + at("shots"));
+    ASSERT_EQ(run.status, EXIT_OK) << run.err;
+    const Json listed = Json::parse(fileContents(at("shots/listed.json")));
+    EXPECT_EQ(listed["rows"][7].get<std::string>().substr(0, 19), "Aperture 10 inches ") << listed["rows"].dump(1);
+}
+
 }  // namespace
