@@ -29,11 +29,25 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
 class ReportCommandTest : public ::testing::Test {
 protected:
     // Runs `quandometrix report ARGS` in the test's directory.
     CommandRun report(const std::string& args) {
-        return runIn(dir.path(), std::string(QUANDOMETRIX_BINARY) + " report " + args);
+        const std::string errPath = dir.path() + "/stderr.txt";
+        const std::string command = "cd '" + dir.path() + "' && " + QUANDOMETRIX_BINARY + " report " + args +
+                                    " </dev/null 2>'" + errPath + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        const int raw = pclose(pipe);
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out, fileContents(errPath)};
     }
 
     void writeFile(const std::string& name, const std::string& text) {

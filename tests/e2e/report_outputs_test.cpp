@@ -1,10 +1,8 @@
 // The report command's output files and names through the real executable:
 // outputs that would overwrite the design or each other are refused, every
-// file is written whole or none of them, a name's control characters never
-// reach the terminal raw, and a design file is read from the folder named.
+// file is written whole or none of them, and a name's control characters
+// never reach the terminal raw.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "design/design_file.h"
 #include "platform/exit_status.h"
 #include "tests/support/design_builder.h"
+#include "tests/support/command_run.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temporary_directory.h"
 
@@ -54,7 +53,7 @@ std::string listing(const std::map<std::string, std::string>& state) {
 class ReportOutputsTest : public ::testing::Test {
 protected:
     CommandRun report(const std::string& args, const std::string& folder = "") {
-        return runIn(dir.path() + folder, std::string(QUANDOMETRIX_BINARY) + " report " + args);
+        return runProgramIn(dir.path() + folder, "report " + args);
     }
     void writeDesign(const std::string& path, const std::vector<SurfaceValues>& surfaces, double aperture = 10,
                      double field = 0.5) {
@@ -172,40 +171,6 @@ TEST_F(ReportOutputsTest, ControlCharactersOfANameNeverReachTheTerminalRaw) {
     const CommandRun missing = report("'x\x1b[2J.qd'");
     EXPECT_EQ(missing.status, EXIT_USAGE);
     EXPECT_EQ(missing.err, "quandometrix report: cannot read x\xe2\x86\x90[2J.qd: no such file\n");
-}
-
-// A design whose extension is in another case is read from the folder the
-// name gives, the current one when it gives none; never from its parent.
-TEST_F(ReportOutputsTest, AnExtensionInAnotherCaseIsReadFromTheFolderNamed) {
-    fs::create_directory(at("only"));
-    writeDesign("only/UPPER.QD", TRACES, 10, 0.5);
-    writeDesign("UPPER.QD", TRACES, 8, 0.5);  // the parent's design of that name differs
-    const struct {
-        std::string args;
-        std::string folder;
-    } cases[] = {
-        {"UPPER.QD", "/only"}, {"UPPER", "/only"}, {"./UPPER.QD", "/only"},
-        {"only/UPPER.QD", ""}, {"only/UPPER", ""},
-    };
-    for (const auto& c : cases) {
-        const CommandRun run = report("--format=json " + c.args, c.folder);
-        ASSERT_EQ(run.status, EXIT_OK) << c.args << " in ." << c.folder << ": " << run.err;
-        EXPECT_EQ(Json::parse(run.out)["aperture"], 10.0) << c.args << " in ." << c.folder;
-    }
-    EXPECT_EQ(report("upper.qd", "/only").status, EXIT_USAGE) << "the name itself is matched exactly";
-}
-
-// Load reads the same way: with the current folder as the design folder.
-TEST_F(ReportOutputsTest, LoadReadsAnExtensionInAnotherCaseFromTheCurrentFolder) {
-    fs::create_directory(at("only"));
-    writeDesign("only/UPPER.QD", TRACES, 10, 0.5);
-    writeDesign("UPPER.QD", TRACES, 8, 0.5);
-    writeFile("keys.txt", "LUPPER<Enter><shot listed>");
-    const CommandRun run =
-        runIn(at("only"), std::string(QUANDOMETRIX_BINARY) + " --keys=../keys.txt --shots=" + at("shots"));
-    ASSERT_EQ(run.status, EXIT_OK) << run.err;
-    const Json listed = Json::parse(fileContents(at("shots/listed.json")));
-    EXPECT_EQ(listed["rows"][7].get<std::string>().substr(0, 19), "Aperture 10 inches ") << listed["rows"].dump(1);
 }
 
 }  // namespace

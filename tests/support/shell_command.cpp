@@ -1,8 +1,5 @@
 #include "tests/support/shell_command.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,20 +25,4 @@ std::string fileContents(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-CommandRun runIn(const std::string& directory, const std::string& command) {
-    char errPath[] = "/tmp/quandometrix-stderr-XXXXXX";
-    const int fd = mkstemp(errPath);
-    if (fd < 0) return {-1, {}, "cannot make a file for stderr"};
-    close(fd);
-    const std::string line = "cd '" + directory + "' && " + command + " </dev/null 2>'" + errPath + "'";
-    FILE* pipe = popen(line.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int raw = pclose(pipe);
-    std::string err = fileContents(errPath);
-    unlink(errPath);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out, err};
 }
