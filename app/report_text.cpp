@@ -148,7 +148,7 @@ void appendWorkshop(std::string& out, const DesignReport& report) {
 }  // namespace
 
 std::string reportText(const DesignReport& report) {
-    std::string out = "QUANDOMETRIX design report: " + validUtf8Name(report.name) + "\n\n";
+    std::string out = "QUANDOMETRIX design report: " + printableUtf8Name(report.name) + "\n\n";
     appendDesign(out, report.design);
     appendResiduals(out, report.residuals);
     if (report.residuals.failure) {

@@ -364,8 +364,8 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
         {"--spots=s.png --display=none cass.qd", EXIT_USAGE, "no graphics mode"},
         {"cass.qd --layout", EXIT_USAGE, "--layout needs a value"},
         // Output that cannot be written.
-        {"--spots=nowhere/s.png cass.qd", EXIT_OUTPUT_ERROR, "cannot write nowhere/s.png"},
-        {"--layout=nowhere/l.svg cass.qd", EXIT_OUTPUT_ERROR, "cannot write nowhere/l.svg"},
+        {"--spots=nowhere/s.png cass.qd", EXIT_REPORT_NOT_WRITTEN, "cannot write nowhere/s.png"},
+        {"--layout=nowhere/l.svg cass.qd", EXIT_REPORT_NOT_WRITTEN, "cannot write nowhere/l.svg"},
     };
     for (const Case& c : cases) {
         const CommandRun run = report(c.args);
@@ -378,7 +378,7 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
     EXPECT_EQ(report("cass").status, 0) << "the extension may be left out, as Load leaves it";
     for (const char* format : {"text", "json"}) {
         const CommandRun full = report(std::string("--format=") + format + " cass.qd >/dev/full");
-        EXPECT_EQ(full.status, EXIT_OUTPUT_ERROR) << format << ": a report that cannot be written";
+        EXPECT_EQ(full.status, EXIT_REPORT_NOT_WRITTEN) << format << ": a report that cannot be written";
         EXPECT_EQ(full.err, "quandometrix: cannot write the output\n") << format;
     }
     const CommandRun separate = report("--format json cass.qd");
