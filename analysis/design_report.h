@@ -21,7 +21,9 @@ struct DesignReport {
     LayoutGeometry layout;
 };
 
-DesignReport computeDesignReport(const OpticalDesign& design, std::string name);
+// The spot analysis samples and threads as `spotOptions` says.
+DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
+                                 const SpotAnalysisOptions& spotOptions = {});
 
 // Whether the design traced: the residual table reached its end.
 inline bool designTraced(const DesignReport& report) { return !report.residuals.failure; }

@@ -151,6 +151,8 @@ HWY_INLINE void traceSurface(const OpticalDesign& design, int i, std::array<Lane
             rotateLanes(c, s, r.l, r.n);
         }
     }
+    // The kind's formulas run in a call of their own: visitSurfaceKind is
+    // compiled for the baseline and cannot inline code for this target.
     visitSurfaceKind(surface, [&group, v](const auto& kind) HWY_ATTR {
         for (Lanes& r : group) intersectLanes(kind, r, v);
     });
