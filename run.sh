@@ -4,7 +4,6 @@
 set -eu
 source_dir=$(cd "$(dirname "$0")" && pwd)
 "$source_dir/scripts/install_dependencies.sh"
-cmake -S "$source_dir" -B "$source_dir/build" -DCMAKE_BUILD_TYPE=Release \
-    -DQUANDOMETRIX_TESTS=OFF -DQUANDOMETRIX_BENCH=OFF >/dev/null
+cmake -S "$source_dir" --preset release >/dev/null
 cmake --build "$source_dir/build" -j"$(nproc)" --target quandometrix >/dev/null
 exec "$source_dir/build/quandometrix" "$@"

@@ -1,6 +1,7 @@
 // The program on a web page: the design folder lives in the browser's
 // storage, the example designs are copied into it, and the page's buttons
 // and tests reach the running session through the functions below.
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include "app/shell.h"
 #include "design/design_file.h"
 #include "platform/browser/browser_backend.h"
+#include "platform/cp437.h"
 #include "platform/display_json.h"
+#include "platform/exit_status.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -30,6 +33,21 @@ EM_JS(void, reportEnd, (const char* message), {
     Module.page.ended(UTF8ToString(message));
 });
 // clang-format on
+
+const char* designNameRefusal(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return "A design's name cannot hold a NUL character";
+    if (name.find('/') != std::string_view::npos) return "A design's name cannot hold a /";
+    if (name.find("..") != std::string_view::npos) return "A design's name cannot hold ..";
+    for (std::string_view rest = name; !rest.empty();) {
+        const Utf8Char c = utf8CharAt(rest);
+        if (c.status != Utf8Char::Status::Complete) return "A design's name must be UTF-8 text";
+        rest.remove_prefix(c.length);
+    }
+    // The longest name a directory entry holds, and so the longest Load lists.
+    if (name.size() > NAME_MAX) return "A design's name longer than 255 bytes is never listed by Load";
+    if (!hasExtension(name, DESIGN_EXTENSION)) return "Only design files (.qd) can be put in the design folder";
+    return "";
+}
 
 // Copies in every example design the folder lacks; a design the user saved
 // under an example's name is kept.
@@ -51,7 +69,7 @@ std::string runSession(DisplayAdapter adapter) {
     session->platform = backEnd.get();
     std::string ending;
     try {
-        ending = runProgram(*session) == 0 ? "QUANDOMETRIX has ended." : "No graphics mode is available.";
+        ending = runProgram(*session) == EXIT_OK ? "QUANDOMETRIX has ended." : "No graphics mode is available.";
     } catch (const FatalRuntimeError& fatal) {
         session->display.setMode(PcDisplay::TEXT_MODE);
         ending = "QUANDOMETRIX: " + fatalErrorReport(fatal) + ".";
@@ -89,21 +107,24 @@ EMSCRIPTEN_KEEPALIVE const char* qdx_display_json() {
     return json.c_str();
 }
 
+// Why a file of the design folder may not have this name (UTF-8, length
+// bytes), or "" when it may: the page writes the name as it is given here, so
+// it must name a file of the folder and no other, and Load must list it.
+EMSCRIPTEN_KEEPALIVE const char* qdx_design_name_refusal(const char* name, int length) {
+    return designNameRefusal(std::string_view(name, static_cast<size_t>(length)));
+}
+
 // Why a file from the user's disk may not go into the design folder, or ""
-// when it may: Load must be able to read it. (The page stores it itself:
-// the program's own writes end in an fsync, which must not run while the
-// program waits for a key.)
-EMSCRIPTEN_KEEPALIVE const char* qdx_upload_refusal(const char* name, const char* data, int length) {
-    static std::string message;
-    const std::string_view fileName = name;
-    if (!hasExtension(fileName, DESIGN_EXTENSION) || fileName.find('/') != std::string_view::npos)
-        message = "Only design files (.qd) can be put in the design folder";
-    else if (static_cast<size_t>(length) > MAX_DESIGN_FILE_BYTES ||
-             !parseDesignFile(std::string_view(data, static_cast<size_t>(length)), OpticalDesign{}))
-        message = NOT_A_DESIGN_FILE;  // as Load would refuse it
-    else
-        message.clear();
-    return message.c_str();
+// when it may: Load must be able to list and read it. (The page stores it
+// itself: the program's own writes wait for the storage, which must not
+// happen while the program waits for a key.)
+EMSCRIPTEN_KEEPALIVE const char* qdx_upload_refusal(const char* name, int nameLength, const char* data, int length) {
+    const char* refusal = designNameRefusal(std::string_view(name, static_cast<size_t>(nameLength)));
+    if (*refusal != '\0') return refusal;
+    if (static_cast<size_t>(length) > MAX_DESIGN_FILE_BYTES ||
+        !parseDesignFile(std::string_view(data, static_cast<size_t>(length)), OpticalDesign{}))
+        return NOT_A_DESIGN_FILE.data();  // as Load would refuse it
+    return "";
 }
 
 }  // extern "C"
@@ -120,7 +141,7 @@ int main(int argc, char** argv) {
             std::string message = unknownDisplayError(arg.substr(option.size())) + ".";
             message[0] = 'U';
             reportEnd(message.c_str());
-            return 2;
+            return EXIT_USAGE;
         }
         adapter = *named;
     }

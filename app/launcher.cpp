@@ -1,101 +1,96 @@
 #include "app/launcher.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
+#include <ostream>
+#include <string_view>
 #include <sys/stat.h>
 
+#include "app/report_command.h"
 #include "app/shell.h"
 #include "platform/file_system.h"
+#include "platform/program_version.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/terminal/terminal_backend.h"
 
 namespace {
 
-constexpr int EXIT_FATAL = 3;
-constexpr int EXIT_OUTPUT_ERROR = 4;
 constexpr size_t MAX_KEY_SCRIPT_BYTES = size_t{1} << 20;
 
-void reportFatal(const FatalRuntimeError& fatal) {
-    std::fprintf(stderr, "quandometrix: %s\n", fatalErrorReport(fatal).c_str());
-}
-
 // Runs the program on a back end and maps the ways a session ends to exit
-// statuses. The fatal report is printed by the caller once the display is given back.
-int runSession(ProgramState& state, std::optional<FatalRuntimeError>& fatal) {
+// statuses, each with the line for stderr that waits until the display is given back.
+SessionEnded runSession(ProgramState& state) {
     try {
-        return runProgram(state);
+        return SessionEnded{runProgram(state)};
     } catch (const SessionEnded& ended) {
-        return ended.status;
+        return ended;
     } catch (const FatalRuntimeError& error) {
         state.display.setMode(PcDisplay::TEXT_MODE);
-        fatal = error;
-        return EXIT_FATAL;
+        return SessionEnded{EXIT_FATAL, fatalErrorReport(error)};
     }
 }
 
 // Runs a session on the back end that makeBackEnd builds over the state's
-// display. The back end is gone, and the terminal given back, before a fatal
-// report is printed.
+// display. The back end is gone, and the terminal given back, before the
+// session's last line is printed.
 template <typename MakeBackEnd>
-int runOnBackEnd(DisplayAdapter adapter, MakeBackEnd makeBackEnd) {
+int runOnBackEnd(DisplayAdapter adapter, std::ostream& err, MakeBackEnd makeBackEnd) {
     auto state = std::make_unique<ProgramState>(adapter);
     std::unique_ptr<Platform> backEnd;
     try {
         backEnd = makeBackEnd(state->display);
     } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "quandometrix: %s\n", e.what());
+        err << "quandometrix: " << e.what() << "\n";
         return EXIT_USAGE;
     }
     state->platform = backEnd.get();
-    std::optional<FatalRuntimeError> fatal;
-    const int status = runSession(*state, fatal);
+    const SessionEnded end = runSession(*state);
     backEnd.reset();
-    if (fatal) reportFatal(*fatal);
-    return status;
+    if (!end.reason.empty()) err << "quandometrix: " << end.reason << "\n";
+    return end.status;
 }
 
-int runInTerminal(const LaunchOptions& options) {
+int runInTerminal(const LaunchOptions& options, std::ostream& err) {
     TerminalOptions terminal;
     terminal.graphics = graphicsProtocolNamed(options.graphics).value_or(GraphicsProtocol::Auto);
-    return runOnBackEnd(options.adapter, [&](const PcDisplay& display) -> std::unique_ptr<Platform> {
+    return runOnBackEnd(options.adapter, err, [&](const PcDisplay& display) -> std::unique_ptr<Platform> {
         return std::make_unique<TerminalBackend>(display, terminal);
     });
 }
 
 // The snapshot directory is made when it is missing; its parent must exist,
 // so that a mistyped path is reported rather than built.
-bool makeSnapshotDirectory(const std::string& path) {
+bool makeSnapshotDirectory(const std::string& path, std::ostream& err) {
     if (mkdir(path.c_str(), 0777) == 0) return true;
     const int error = errno;
     struct stat info {};
     if (error == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
-    std::fprintf(stderr, "quandometrix: cannot make the snapshot directory %s: %s\n", path.c_str(),
-                 error == EEXIST ? "a file of that name exists" : std::strerror(error));
+    err << "quandometrix: cannot make the snapshot directory " << path << ": "
+        << (error == EEXIST ? "a file of that name exists" : std::strerror(error)) << "\n";
     return false;
 }
 
-int runScripted(const LaunchOptions& options) {
+int runScripted(const LaunchOptions& options, std::ostream& err) {
     const FileText text = readFileUpTo(options.keysFile, MAX_KEY_SCRIPT_BYTES, FileKind::Any);
     if (text.truncated) {
-        std::fprintf(stderr, "quandometrix: key script %s is larger than %zu MiB\n", options.keysFile.c_str(), MAX_KEY_SCRIPT_BYTES >> 20);
+        err << "quandometrix: key script " << options.keysFile << " is larger than " << (MAX_KEY_SCRIPT_BYTES >> 20)
+            << " MiB\n";
         return EXIT_USAGE;
     }
     if (text.error != PlatformError::None) {
-        std::fprintf(stderr, "quandometrix: cannot read key script %s\n", options.keysFile.c_str());
+        err << "quandometrix: cannot read key script " << options.keysFile << "\n";
         return EXIT_USAGE;
     }
     std::vector<ScriptEvent> script;
     try {
         script = parseKeyScript(text.text);
     } catch (const KeyScriptError& e) {
-        std::fprintf(stderr, "quandometrix: %s: %s\n", options.keysFile.c_str(), e.what());
+        err << "quandometrix: " << options.keysFile << ": " << e.what() << "\n";
         return EXIT_USAGE;
     }
-    if (!options.shotsDirectory.empty() && !makeSnapshotDirectory(options.shotsDirectory)) return EXIT_USAGE;
-    return runOnBackEnd(options.adapter, [&](const PcDisplay& display) -> std::unique_ptr<Platform> {
+    if (!options.shotsDirectory.empty() && !makeSnapshotDirectory(options.shotsDirectory, err)) return EXIT_USAGE;
+    return runOnBackEnd(options.adapter, err, [&](const PcDisplay& display) -> std::unique_ptr<Platform> {
         return std::make_unique<ScriptedBackend>(display, std::move(script), options.shotsDirectory);
     });
 }
@@ -119,11 +114,13 @@ std::string launcherHelp() {
            "report prints every result of a design file without a terminal: the listing, the residual\n"
            "table, the spot sizes and the mirror footprints, as text or JSON; --spots also writes the\n"
            "spot diagram as a PNG, --layout the layout (Alt+L) as SVG. Exit status 0, 4 when the design\n"
-           "does not trace, 2 for a bad option or a file that cannot be read or is not a design.\n"
+           "does not trace or an output cannot be written, 2 for a bad option or a file that cannot be\n"
+           "read or is not a design.\n"
            "\n"
            "Exit status: 0 after Quit or the end of a key script, 1 when no graphics mode is available,\n"
            "2 for a bad option, a bad key script or no terminal, 3 after a fatal run-time error or an unexpected\n"
-           "one (out of memory), 4 when the output could not be written.\n"
+           "one (out of memory), 4 when the output or a snapshot could not be written, 128 plus the number\n"
+           "of a signal that ended the session.\n"
            "\n"
            "The keys, the design files and the conventions are described in quandometrix(1).\n";
 }
@@ -183,37 +180,67 @@ std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& 
 
 namespace {
 
-int launchChecked(const LaunchOptions& options) {
-    if (options.showHelp) {
-        std::cout << launcherHelp();
-        return 0;
-    }
-    if (options.showVersion) {
-        std::cout << "quandometrix " QUANDOMETRIX_VERSION "\n";
-        return 0;
-    }
-    if (!options.keysFile.empty()) return runScripted(options);
-    if (!isInteractiveTerminal()) {
-        std::fprintf(stderr, "quandometrix: needs a terminal (or --keys=FILE for a scripted session)\n");
+// The program itself: a session in the terminal or from a key script, or its help or version.
+int runProgramCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<LaunchOptions> options = parseLaunchOptions(args, error);
+    if (!options) {
+        err << "quandometrix: " << error << " (see --help)\n";
         return EXIT_USAGE;
     }
-    return runInTerminal(options);
+    if (options->showHelp) {
+        out << launcherHelp();
+        return EXIT_OK;
+    }
+    if (options->showVersion) {
+        out << "quandometrix " QUANDOMETRIX_VERSION "\n";
+        return EXIT_OK;
+    }
+    if (!options->keysFile.empty()) return runScripted(*options, err);
+    if (!isInteractiveTerminal()) {
+        err << "quandometrix: needs a terminal (or --keys=FILE for a scripted session)\n";
+        return EXIT_USAGE;
+    }
+    return runInTerminal(*options, err);
+}
+
+// A command named by the first word of the command line; it gets the words after it.
+struct Subcommand {
+    std::string_view name;
+    int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+};
+
+const Subcommand SUBCOMMANDS[] = {
+    {"report", runReportCommand},
+};
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        for (const Subcommand& command : SUBCOMMANDS)
+            if (args.front() == command.name) return command.run({args.begin() + 1, args.end()}, out, err);
+    }
+    return runProgramCommand(args, out, err);
 }
 
 }  // namespace
 
-int launch(const LaunchOptions& options) {
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     int status = EXIT_FATAL;
     try {
-        status = launchChecked(options);
+        status = runCommand(args, out, err);
     } catch (const std::exception& e) {
         // Out of memory or another failure that no command handles; the
         // unwinding has given the terminal back by now.
-        std::fprintf(stderr, "quandometrix: ended by an unexpected error (%s); the design in memory was not saved\n", e.what());
+        err << "quandometrix: ended by an unexpected error (" << e.what() << "); the design in memory was not saved\n";
+    } catch (...) {
+        err << "quandometrix: ended by an unexpected error; the design in memory was not saved\n";
     }
     // Output that never arrived (a full disk, a closed pipe) is a failure too.
-    std::cout.flush();
-    const bool written = std::cout.good() && std::fflush(stdout) == 0 && !std::ferror(stdout) && std::fflush(stderr) == 0 &&
-                         !std::ferror(stderr);
-    return (written || status != 0) ? status : EXIT_OUTPUT_ERROR;
+    const bool outWritten = static_cast<bool>(out.flush());
+    if (!outWritten && status == EXIT_OK) {
+        err << "quandometrix: cannot write the output\n";
+        status = EXIT_OUTPUT_ERROR;
+    }
+    if (!err.flush() && status == EXIT_OK) status = EXIT_OUTPUT_ERROR;
+    return status;
 }

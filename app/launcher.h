@@ -1,12 +1,11 @@
 #pragma once
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/exit_status.h"
 #include "platform/pc_display.h"
-
-// Exit status of a bad command line or of an input it cannot use.
-constexpr int EXIT_USAGE = 2;
 
 // What the launcher was asked for on its command line.
 struct LaunchOptions {
@@ -20,5 +19,10 @@ struct LaunchOptions {
 
 // Parses the options; on a bad option returns nothing and sets error to a one-line message.
 std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args, std::string& error);
-// Runs a whole session as the options ask and returns the process exit status.
-int launch(const LaunchOptions& options);
+
+// The one entry of the program: runs what the arguments ask for (a session,
+// or a subcommand such as "report" named by the first word) with its output
+// on `out` and its messages on `err`, and returns the exit status. Whatever a
+// command lets escape ends here with EXIT_FATAL and one line on `err`; output
+// that did not arrive turns a status of EXIT_OK into EXIT_OUTPUT_ERROR.
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

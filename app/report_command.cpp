@@ -13,6 +13,7 @@
 #include "app/report_text.h"
 #include "design/design_file.h"
 #include "plot/layout_svg.h"
+#include "platform/exit_status.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -123,7 +124,8 @@ std::optional<OpticalDesign> readDesign(const std::string& path, std::string& er
     }
     std::optional<OpticalDesign>& design = file.design;
     if (!design) {
-        error = path + " is not a valid design file";
+        const DesignFileProblem& problem = file.problem;
+        error = path + ": " + (problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : "") + problem.what;
         return std::nullopt;
     }
     // Named as Load names it: the name without its directory and extension.
@@ -161,21 +163,23 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
         return EXIT_USAGE;
     }
     const DesignReport report = computeDesignReport(*design, design->designName);
-    int status = designTraced(report) ? 0 : EXIT_TRACE_FAILED;
+    int status = designTraced(report) ? EXIT_OK : EXIT_TRACE_FAILED;
     if (!options->spotsFile.empty()) {
         const SpotPictureResult picture =
             writeSpotDiagramPng(*design, options->adapter.value_or(LaunchOptions{}.adapter), options->spotsFile);
         if (picture != SpotPictureResult::Written) {
             err << "quandometrix report: " << spotPictureFailure(picture, options->spotsFile) << "\n";
-            // A picture that cannot be drawn for its ray is the design's failure; the others are the command line's.
-            if (picture != SpotPictureResult::TraceFailed) return EXIT_USAGE;
+            // A picture that cannot be drawn for its ray is the design's failure and
+            // the report goes on; a display without graphics is the command line's.
+            if (picture == SpotPictureResult::NoGraphicsMode) return EXIT_USAGE;
+            if (picture == SpotPictureResult::NotWritten) return EXIT_OUTPUT_ERROR;
             status = EXIT_TRACE_FAILED;
         }
     }
     if (!options->layoutFile.empty()) {
         if (!writeLayoutSvg(report, options->layoutFile)) {
             err << "quandometrix report: cannot write " << options->layoutFile << "\n";
-            return EXIT_USAGE;
+            return EXIT_OUTPUT_ERROR;
         }
         // The drawing holds each ray as far as it was traced.
         if (report.layout.failure) {
@@ -187,9 +191,5 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
         out << reportJson(report).dump(2) << "\n";
     else
         out << reportText(report);
-    if (!out.flush()) {
-        err << "quandometrix report: cannot write the report\n";
-        return EXIT_USAGE;
-    }
     return status;
 }

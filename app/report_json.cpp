@@ -7,6 +7,7 @@
 
 #include "analysis/design_report.h"
 #include "app/report_words.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ Json layout(const LayoutGeometry& geometry) {
 Json reportJson(const DesignReport& report) {
     const OpticalDesign& design = report.design;
     Json object = Json::object();
-    object["design"] = report.name;
+    object["design"] = validUtf8Name(report.name);
     object["units"] = "inch";
     object["surfaces"] = surfaces(design);
     object["field"] = design.fieldAngleDeg;

@@ -8,6 +8,7 @@
 #include "analysis/print_using.h"
 #include "app/report_words.h"
 #include "design/free_number_format.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void appendFootprints(std::string& out, const DesignReport& report) {
 }  // namespace
 
 std::string reportText(const DesignReport& report) {
-    std::string out = "QUANDOMETRIX design report: " + report.name + "\n\n";
+    std::string out = "QUANDOMETRIX design report: " + validUtf8Name(report.name) + "\n\n";
     appendDesign(out, report.design);
     appendResiduals(out, report.residuals);
     if (report.residuals.failure) {

@@ -1,6 +1,8 @@
 #include "app/menu_bar.h"
 #include "app/shell.h"
 #include "platform/error_numbers.h"
+#include "platform/exit_status.h"
+#include "platform/stray_temporaries.h"
 
 namespace {
 
@@ -31,10 +33,11 @@ int runProgram(ProgramState& state) {
     state.menuSelection = menu_item::NONE;
     if (!startDisplay(state)) {
         state.display.setMode(PcDisplay::TEXT_MODE);
-        return 1;
+        return EXIT_NO_GRAPHICS_MODE;
     }
+    removeStrayTemporaries(".");  // the design folder at start (an empty prefix)
     state.menuSelection = menu_item::LOAD;
     runHelpCommand(state);
     runMenuLoop(state, MenuReturn::Text);
-    return 0;
+    return EXIT_OK;
 }

@@ -34,7 +34,7 @@ endfunction()
 
 # A layer: a static library of the folder's sources (the listed EXCLUDE
 # regular expression leaves files to another layer), its include root, and the
-# layer below it. QUANDOMETRIX_VISIBLE_<name> lists the include roots the layer sees.
+# layer below it.
 function(quandometrix_layer name folder)
   cmake_parse_arguments(PARSE_ARGV 2 ARG "TOP_LEVEL_HEADERS" "BELOW;EXCLUDE" "")
   if(ARG_TOP_LEVEL_HEADERS)
@@ -50,28 +50,30 @@ function(quandometrix_layer name folder)
   set(target quandometrix_${name})
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${QUANDOMETRIX_LAYER_ROOTS}/${name})
-  set(visible ${QUANDOMETRIX_LAYER_ROOTS}/${name})
   if(ARG_BELOW)
     target_link_libraries(${target} PUBLIC quandometrix_${ARG_BELOW})
-    list(APPEND visible ${QUANDOMETRIX_VISIBLE_${ARG_BELOW}})
   endif()
   quandometrix_apply_flags(${target})
-  set(QUANDOMETRIX_VISIBLE_${name} ${visible} PARENT_SCOPE)
 endfunction()
 
-# A test that compiles one line, #include "header", with the include roots the
-# layer sees: it must compile when `expect` is ALLOWED, and fail on exactly that
-# missing header when it is REFUSED.
-function(quandometrix_layer_check layer header expect)
-  string(MAKE_C_IDENTIFIER "${layer}_${header}" id)
+# A test that compiles one line, #include "header", as a source of the library
+# quandometrix_<library> is compiled: with the include roots the library sees
+# and the flags of the toolchain, the build type and the project. The line is
+# the source of an object library outside `all` that links the library, and
+# the test runs that source's command from compile_commands.json
+# (cmake/layer_check.cmake), so the test builds nothing else. It must compile
+# when `expect` is ALLOWED, and fail on exactly that missing header when it is
+# REFUSED; the header must exist in the source tree either way.
+function(quandometrix_layer_check library header expect)
+  string(MAKE_C_IDENTIFIER "${library}_${header}" id)
   set(probe ${CMAKE_BINARY_DIR}/layer_checks/${id}.cpp)
-  file(WRITE ${probe} "#include \"${header}\"\n")
-  set(flags)
-  foreach(root IN LISTS QUANDOMETRIX_VISIBLE_${layer})
-    list(APPEND flags -I${root})
-  endforeach()
-  set(test layers.${layer}.${expect}.${header})
-  add_test(NAME ${test} COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only ${flags} ${probe})
+  file(CONFIGURE OUTPUT ${probe} CONTENT "#include \"${header}\"\n")
+  add_library(layer_check_${id} OBJECT EXCLUDE_FROM_ALL ${probe})
+  target_link_libraries(layer_check_${id} PRIVATE quandometrix_${library})
+  quandometrix_apply_flags(layer_check_${id})
+  set(test layers.${library}.${expect}.${header})
+  add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -DCOMPILE_COMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
+    -DSOURCE=${probe} -DHEADER=${PROJECT_SOURCE_DIR}/${header} -P ${PROJECT_SOURCE_DIR}/cmake/layer_check.cmake)
   if(expect STREQUAL "REFUSED")
     string(REPLACE "." "\\." pattern "${header}")
     set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION "${pattern}.*(No such file|file not found)")

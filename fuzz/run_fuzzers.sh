@@ -9,8 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-25}
 build=${QUANDOMETRIX_FUZZ_BUILD:-build-fuzz}
 ./scripts/install_dependencies.sh --tests
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUANDOMETRIX_FUZZ=ON \
-    -DQUANDOMETRIX_BENCH=OFF >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

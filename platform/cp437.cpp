@@ -102,18 +102,30 @@ std::string cp437NameToUtf8(std::string_view name) {
     return out;
 }
 
-std::string utf8NameToCp437(std::string_view name) {
+std::string validUtf8Name(std::string_view name) {
+    constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
     std::string out;
     while (!name.empty()) {
         const Utf8Char c = utf8CharAt(name);
         if (c.status != Utf8Char::Status::Complete) {
-            out.push_back(NAME_STAND_IN);
+            appendUtf8(out, REPLACEMENT_CHARACTER);
             name.remove_prefix(1);
             continue;
         }
+        out.append(name.substr(0, c.length));
+        name.remove_prefix(c.length);
+    }
+    return out;
+}
+
+std::string utf8NameToCp437(std::string_view name) {
+    const std::string valid = validUtf8Name(name);
+    std::string out;
+    for (std::string_view rest = valid; !rest.empty();) {
+        const Utf8Char c = utf8CharAt(rest);
         const auto mapped = unicodeToCp437(c.codePoint);
         out.push_back(mapped ? static_cast<char>(*mapped) : NAME_STAND_IN);
-        name.remove_prefix(c.length);
+        rest.remove_prefix(c.length);
     }
     return out;
 }

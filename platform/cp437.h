@@ -44,7 +44,11 @@ Utf8Char utf8CharAt(std::string_view text);
 // file system holds them (UTF-8). A name's ASCII bytes, control characters
 // included, stay as they are either way.
 std::string cp437NameToUtf8(std::string_view name);
-// Characters that code page 437 lacks, and bytes that are no UTF-8, each
-// become NAME_STAND_IN.
+// A file system's name as text that UTF-8 output can hold (the report, its
+// JSON and SVG): valid UTF-8 as it is, and each byte that is no UTF-8 as
+// U+FFFD, the replacement character.
+std::string validUtf8Name(std::string_view name);
+// A file system's name on the screen: its valid UTF-8 (validUtf8Name), with
+// the characters that code page 437 lacks, U+FFFD among them, as NAME_STAND_IN.
 std::string utf8NameToCp437(std::string_view name);
 constexpr char NAME_STAND_IN = '?';

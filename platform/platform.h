@@ -1,6 +1,9 @@
 #pragma once
 #include <optional>
+#include <string>
+#include <utility>
 
+#include "platform/exit_status.h"
 #include "platform/key.h"
 
 class PcDisplay;
@@ -22,8 +25,12 @@ public:
     virtual void beep() = 0;
 };
 
-// Thrown by a back end when the session ends without Quit: a finished key
-// script, or a signal in the terminal.
+// How a session ends. Thrown by a back end when it ends without Quit: a
+// finished key script, a snapshot that cannot be written, or a signal in
+// the terminal.
 struct SessionEnded {
-    int status = 0;
+    explicit SessionEnded(int exitStatus, std::string why = {}) : status(exitStatus), reason(std::move(why)) {}
+
+    int status;
+    std::string reason;  // one line for stderr, printed once the display is given back; empty for none
 };

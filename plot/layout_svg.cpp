@@ -6,6 +6,7 @@
 
 #include "design/optical_design.h"
 #include "plot/layout_drawing.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -38,15 +39,17 @@ std::string number(double value) {
     return text;
 }
 
-std::string escaped(const std::string& text) {
+// A name as SVG text: valid UTF-8, with XML's special characters escaped and
+// the control characters that XML does not allow as '?'.
+std::string escaped(const std::string& name) {
     std::string out;
-    for (const char c : text) {
+    for (const char c : validUtf8Name(name)) {
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            default: out += (static_cast<unsigned char>(c) < 0x80 && c >= ' ') ? std::string(1, c) : std::string("?");
+            default: out += (static_cast<unsigned char>(c) >= ' ') ? c : '?';
         }
     }
     return out;

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/program_version.h"
 #include "platform/text_colours.h"
 #include "screens/commands.h"
 

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds the browser version of QUANDOMETRIX into web/dist/ (or into the
-# folder given as the first argument) with Debian's emscripten.
+# folder given as the first argument) with Debian's emscripten (CMake preset
+# "web", in build-web/ or in $QUANDOMETRIX_WEB_BUILD).
 # Serve it with: python3 -m http.server -d web/dist 8000
 set -eu
 cd "$(dirname "$0")/.."
-if ! command -v emcmake >/dev/null 2>&1; then
+if ! command -v emcc >/dev/null 2>&1; then
     echo "SKIP: emscripten is not installed (scripts/install_dependencies.sh installs it)"
     exit 77
 fi
@@ -12,6 +13,6 @@ dist=$(realpath -m "${1:-web/dist}")
 build=${QUANDOMETRIX_WEB_BUILD:-build-web}
 # emcc's JavaScript optimizer needs acorn, which Debian keeps in its own node-module folder.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUANDOMETRIX_WEB_DIST="$dist" >/dev/null
+cmake --preset web -B "$build" -DQUANDOMETRIX_WEB_DIST="$dist" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 echo "page made in $dist"

@@ -1,15 +1,13 @@
 #!/bin/sh
-# Builds every target with gcc and clang, in Debug and in Release, and fails
-# on the first compiler warning.
+# Builds every target in the configurations the other phases of CI leave out,
+# and fails on the first compiler warning: gcc in Release, clang in Debug and
+# in Release (./test.sh builds gcc RelWithDebInfo, ./test.sh --sanitize gcc
+# Debug, both with warnings as errors).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install_dependencies.sh --tests
-for compiler in g++ clang++; do
-    for type in Debug Release; do
-        dir=build-warnings-$compiler-$type
-        echo "warnings: $compiler $type"
-        cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_BUILD_TYPE=$type \
-            -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-        cmake --build "$dir" -j"$(nproc)" >/dev/null
-    done
+for preset in warnings-gcc-release warnings-clang-debug warnings-clang-release; do
+    echo "warnings: $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j"$(nproc)" >/dev/null
 done

@@ -59,24 +59,15 @@ function refreshDesignChoice() {
   downloadButton.disabled = designChoice.options.length === 0;
 }
 
-function persistDesigns() {
-  return new Promise((resolve) => {
-    Module.FS.syncfs(false, (error) => {
-      if (error) showStatus(`The designs could not be kept in the browser's storage (${error}).`);
-      resolve();
-    });
-  });
-}
-
-// Calls use with a copy of the bytes in the program's memory. (The program's
-// functions are called directly: ccall would wait for the program, which is
-// itself waiting for a key.)
+// Calls use with a copy of the bytes in the program's memory and their
+// length. (The program's functions are called directly: ccall would wait for
+// the program, which is itself waiting for a key.)
 function withBytes(bytes, use) {
   const data = Module._malloc(bytes.length + 1);
   Module.HEAPU8.set(bytes, data);
   Module.HEAPU8[data + bytes.length] = 0;
   try {
-    return use(data);
+    return use(data, bytes.length);
   } finally {
     Module._free(data);
   }
@@ -86,16 +77,44 @@ function withText(text, use) {
   return withBytes(new TextEncoder().encode(text), use);
 }
 
+// A file name's bytes as the program is given it (UTF-8); a lone surrogate,
+// which UTF-8 cannot hold, is encoded as its own code point, so that the
+// program's check refuses it rather than a stand-in.
+function nameBytes(name) {
+  const bytes = [];
+  for (const character of name) {
+    const c = character.codePointAt(0);
+    if (c < 0x80) bytes.push(c);
+    else if (c < 0x800) bytes.push(0xc0 | (c >> 6), 0x80 | (c & 63));
+    else if (c < 0x10000) bytes.push(0xe0 | (c >> 12), 0x80 | ((c >> 6) & 63), 0x80 | (c & 63));
+    else bytes.push(0xf0 | (c >> 18), 0x80 | ((c >> 12) & 63), 0x80 | ((c >> 6) & 63), 0x80 | (c & 63));
+  }
+  return Uint8Array.from(bytes);
+}
+
+// Why a file of the design folder may not have this name, or '' (the program decides).
+function designNameRefusal(name) {
+  return withBytes(nameBytes(name), (namePointer, length) =>
+    Module.UTF8ToString(Module._qdx_design_name_refusal(namePointer, length)));
+}
+
 // Puts one file from the user's disk in the design folder unless the program
-// refuses it as one Load could not read; gives the reason of a refusal, or ''.
-function storeUpload(name, bytes) {
-  const refusal = withText(name, (namePointer) => withBytes(bytes, (data) =>
-    Module.UTF8ToString(Module._qdx_upload_refusal(namePointer, data, bytes.length))));
-  if (!refusal) Module.FS.writeFile(`${DESIGN_FOLDER}/${name}`, bytes);
-  return refusal;
+// refuses it as one Load could not list or read, or the storage fails; gives
+// the reason it is not there, or ''.
+async function storeUpload(name, bytes) {
+  const refusal = withBytes(nameBytes(name), (namePointer, nameLength) => withBytes(bytes, (data, length) =>
+    Module.UTF8ToString(Module._qdx_upload_refusal(namePointer, nameLength, data, length))));
+  if (refusal) return refusal;
+  try {
+    await page.storage.upload(name, bytes);
+    return '';
+  } catch (error) {
+    return `not stored, the browser's storage failed (${error})`;
+  }
 }
 
 const page = {
+  storage: null,       // the design folder in the browser's storage (design_storage.js)
   running: false,
   waiting: false,      // the program waits for a key and has none queued
   readyAt: null,       // when the program first waited for a key (performance.now())
@@ -186,13 +205,12 @@ window.addEventListener('resize', () => { if (picture.width > 0) layoutCanvas();
 uploadButton.addEventListener('click', () => uploadFiles.click());
 uploadFiles.addEventListener('change', async () => {
   const reports = [];
-  for (const file of uploadFiles.files) {
-    const refusal = storeUpload(file.name, new Uint8Array(await file.arrayBuffer()));
+  const files = [...uploadFiles.files];
+  uploadFiles.value = '';
+  for (const file of files) {
+    const refusal = await storeUpload(file.name, new Uint8Array(await file.arrayBuffer()));
     reports.push(refusal ? `${file.name}: ${refusal}` : `${file.name} is in the design folder`);
   }
-  uploadFiles.value = '';
-  await persistDesigns();
-  refreshDesignChoice();
   showStatus(reports.join('; '));
   canvas.focus();
 });
@@ -216,12 +234,15 @@ var Module = {
   arguments: display === null ? [] : [`--display=${display}`],
   preRun: [() => {
     Module.FS.mkdir(DESIGN_FOLDER);
-    Module.FS.mount(IDBFS, {}, DESIGN_FOLDER);
-    Module.addRunDependency('designs');
-    Module.FS.syncfs(true, (error) => {
-      if (error) showStatus(`The browser's storage could not be read (${error}); designs are kept until the page closes.`);
-      Module.removeRunDependency('designs');
+    page.storage = makeDesignStorage({
+      fs: Module.FS, folder: DESIGN_FOLDER, nameRefusal: designNameRefusal,
+      changed: () => { if (page.running) refreshDesignChoice(); },
+      failed: showStatus,
     });
+    Module.addRunDependency('designs');
+    page.storage.load().catch((error) => {
+      showStatus(`The browser's storage could not be read (${error}); designs saved now may not be kept.`);
+    }).finally(() => Module.removeRunDependency('designs'));
   }],
   printErr: (text) => console.error(text),
 };

@@ -8,11 +8,12 @@
 // width, height), nextKeyEvent() (a promise kept at the next key press or
 // paste the back end takes) and beep().
 //
-// Files need nothing here: under Asyncify, emscripten's fsync writes the file
-// system the file is on (the design folder, kept in the browser's storage)
-// and waits for it, so the file commands' own fsync keeps a saved design the
-// moment Save ends. The page's calls into the program while it waits for a
-// key must not reach an fsync, nor anything else that waits.
+// Files need nothing here: the page replaces the rename and the fsync of
+// emscripten's runtime (web/storage_syscalls.js), so that Save's rename into
+// the design folder waits, under Asyncify, until the browser's storage holds
+// the design, and fails when it cannot. The page's calls into the program
+// while it waits for a key must not reach a rename or an fsync, nor anything
+// else that waits.
 #include <cstdint>
 #include <deque>
 #include <optional>

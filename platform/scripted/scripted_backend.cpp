@@ -10,8 +10,9 @@ ScriptedBackend::ScriptedBackend(const PcDisplay& display, std::vector<ScriptEve
 
 void ScriptedBackend::takeSnapshot(const std::string& name) {
     snapshots_.emplace_back(name, display_);
-    if (!shotDirectory_.empty() && !writeSnapshot(display_, shotDirectory_, name))
-        throw std::runtime_error("cannot write snapshot " + shotDirectory_ + "/" + name);
+    if (shotDirectory_.empty()) return;
+    if (const std::string unwritten = writeSnapshot(display_, shotDirectory_, name); !unwritten.empty())
+        throw SessionEnded{EXIT_OUTPUT_ERROR, "cannot write the snapshot " + unwritten};
 }
 
 const PcDisplay& ScriptedBackend::snapshot(const std::string& name) const {
@@ -54,5 +55,5 @@ Key ScriptedBackend::waitKey() {
         if (event.kind == ScriptEvent::Kind::Shot) takeSnapshot(event.shotName);
     }
     takeSnapshot("final");
-    throw SessionEnded{0};
+    throw SessionEnded{EXIT_OK};
 }

@@ -10,7 +10,8 @@
 // A headless session fed by a key script. Keys arrive when the program waits
 // for one; a non-blocking read sees no key unless a <wait N> released them.
 // When the script runs out at a wait for a key, the snapshot "final" is taken
-// and SessionEnded{0} is thrown.
+// and the session ends with EXIT_OK; a snapshot that cannot be written ends
+// it at once with EXIT_OUTPUT_ERROR (both by throwing SessionEnded).
 class ScriptedBackend : public Platform {
 public:
     // shotDirectory empty: snapshots are kept in memory only.

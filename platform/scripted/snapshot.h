@@ -5,5 +5,6 @@
 
 class PcDisplay;
 
-// Writes DIR/NAME.json and, in a graphics mode, DIR/NAME.png. False on failure.
-bool writeSnapshot(const PcDisplay& display, const std::string& directory, const std::string& name);
+// Writes DIR/NAME.json and, in a graphics mode, DIR/NAME.png. Returns the
+// path of the file that could not be written, or an empty text when both were.
+std::string writeSnapshot(const PcDisplay& display, const std::string& directory, const std::string& name);

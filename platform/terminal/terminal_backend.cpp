@@ -140,7 +140,7 @@ void TerminalBackend::State::present() {
 }
 
 void TerminalBackend::State::endIfSignalled() const {
-    if (const int signal = device.endingSignal(); signal != 0) throw SessionEnded{128 + signal};
+    if (const int signal = device.endingSignal(); signal != 0) throw SessionEnded{exitStatusOfSignal(signal)};
 }
 
 void TerminalBackend::State::noteResizeAndResume() {

@@ -16,7 +16,7 @@
 //
 // The constructor throws std::runtime_error when the terminal cannot be set up.
 // SIGINT, SIGTERM and SIGHUP make the next pollKey/waitKey throw
-// SessionEnded{128 + signal}; a second signal before that gives the terminal
+// SessionEnded{exitStatusOfSignal(signal)}; a second signal before that gives the terminal
 // back and ends the process at once with that status. Ctrl+Z suspends the
 // session with the terminal given back; after fg it is redrawn as it was.
 #include <chrono>

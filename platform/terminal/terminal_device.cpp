@@ -14,6 +14,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/exit_status.h"
+
 namespace {
 
 constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
@@ -111,7 +113,7 @@ extern "C" void onEndingSignal(int signal) {
     if (context.endingSignal != 0) {
         // The program did not get round to ending: give the terminal back here.
         giveBackTerminal();
-        _exit(128 + signal);
+        _exit(exitStatusOfSignal(signal));
     }
     context.endingSignal = signal;
     wake();

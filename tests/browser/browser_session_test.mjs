@@ -13,8 +13,8 @@ import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {CHROMIUM, canvasPixels, displayState, firstSightAfter, launchChromium, nativeSession, openPage, pngPixels,
-        pasteText, programWaits, servePage, typeAhead, typeKeys} from './page_driver.mjs';
+import {CHROMIUM, canvasPixels, designFiles, displayState, firstSightAfter, launchChromium, listedNames, nativeSession,
+        openPage, pngPixels, pasteText, programWaits, servePage, typeAhead, typeKeys} from './page_driver.mjs';
 
 const [pageFolder, nativeProgram] = process.argv.slice(2).map((p) => resolve(p));
 for (const [what, path] of [['Chromium', CHROMIUM], ['the page', join(pageFolder, 'quandometrix.wasm')]]) {
@@ -32,12 +32,6 @@ let server;
 let chromium;
 let examples;     // the example designs built into the page, by file name
 let exampleName;  // the one the sessions load, without ".qd"
-
-// The design files of a folder of the page's file system, by name.
-function designFiles(page, folder) {
-  return page.evaluate((f) => Object.fromEntries(Module.FS.readdir(f).filter((n) => n.endsWith('.qd'))
-      .map((n) => [n, new TextDecoder('latin1').decode(Module.FS.readFile(`${f}/${n}`))])), folder);
-}
 
 before(async () => {
   server = await servePage(pageFolder);
@@ -62,17 +56,6 @@ async function freshPage(query = '') {
 
 function screenText(state) {
   return state.rows.map((row, i) => `${String(i + 1).padStart(2)} |${row}|`).join('\n');
-}
-
-// The listed names of a Load screen: its fields of 18 columns on rows 3 to 22.
-function listedNames(state) {
-  const names = [];
-  for (const row of state.rows.slice(2, 22))
-    for (let start = 0; start < 72; start += 18) {
-      const name = [...row].slice(start, start + 18).join('').trim();
-      if (name) names.push(name);
-    }
-  return names.sort();
 }
 
 // Cell for cell; on a Load screen the names may come in another order, as

@@ -34,8 +34,9 @@ export async function servePage(folder) {
   return {url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r))};
 }
 
-export async function launchChromium() {
-  const profile = mkdtempSync(join(tmpdir(), 'quandometrix-chromium-'));
+// A Chromium of its own profile, made in profileParent (a temporary folder unless given).
+export async function launchChromium({profileParent = tmpdir()} = {}) {
+  const profile = mkdtempSync(join(profileParent, 'quandometrix-chromium-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--window-size=1400,1000'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -145,6 +146,23 @@ export async function firstSightAfter(page, pressing) {
     return state.keyTakenAt !== null && state.keyTakenAt > t && (state.waiting ? 'waiting' : 'running');
   }, {timeout: 60000, polling: 1}, since);
   return sight.jsonValue();
+}
+
+// The design files of a folder of the page's file system, by name.
+export function designFiles(page, folder) {
+  return page.evaluate((f) => Object.fromEntries(Module.FS.readdir(f).filter((n) => n.endsWith('.qd'))
+      .map((n) => [n, new TextDecoder('latin1').decode(Module.FS.readFile(`${f}/${n}`))])), folder);
+}
+
+// The listed names of a Load screen: its fields of 18 columns on rows 3 to 22.
+export function listedNames(state) {
+  const names = [];
+  for (const row of state.rows.slice(2, 22))
+    for (let start = 0; start < 72; start += 18) {
+      const name = [...row].slice(start, start + 18).join('').trim();
+      if (name) names.push(name);
+    }
+  return names.sort();
 }
 
 export function displayState(page) {

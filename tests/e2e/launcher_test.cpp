@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/exit_status.h"
 #include "tests/e2e/pty_terminal.h"
 #include "tests/support/temporary_directory.h"
 
@@ -21,8 +22,11 @@ struct Result {
     std::string output;
 };
 
-Result runProgram(const std::string& arguments) {
-    const std::string command = std::string(QUANDOMETRIX_BINARY) + " " + arguments + " </dev/null 2>&1";
+// Runs the program with its messages in the result; with `fullDisk` its
+// standard output goes to /dev/full.
+Result runProgram(const std::string& arguments, bool fullDisk = false) {
+    const std::string command =
+        std::string(QUANDOMETRIX_BINARY) + " " + arguments + " </dev/null 2>&1" + (fullDisk ? " >/dev/full" : "");
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[256];
@@ -136,6 +140,33 @@ TEST_F(LauncherTest, ASnapshotDirectoryNeedsAnExistingParent) {
         EXPECT_EQ(r.status, 2) << shots;
         EXPECT_NE(r.output.find("cannot make the snapshot directory"), std::string::npos) << r.output;
         EXPECT_FALSE(fs::exists(dir / "missing")) << "only the last component is made";
+    }
+}
+
+// Every command ends through the one entry: what no command handles, and
+// output that does not arrive, end it with the same statuses and one line.
+TEST_F(LauncherTest, EveryCommandEndsWithTheStatusOfHowItEnded) {
+    const fs::path design = fs::path(QUANDOMETRIX_TEST_DATA).parent_path().parent_path() / "examples" / "newton8.qd";
+    fs::create_directories(dir / "shots" / "a.json");
+    const struct {
+        std::string arguments;
+        bool fullDisk;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"--keys=" + script("Qy"), false, EXIT_OK, ""},
+        {"--display=none --keys=" + script("Qy"), false, EXIT_NO_GRAPHICS_MODE, ""},
+        {"--bogus", false, EXIT_USAGE, "quandometrix: unknown option '--bogus' (see --help)\n"},
+        {"report --bogus", false, EXIT_USAGE, "quandometrix report: unknown option '--bogus'\n"},
+        {"--help", true, EXIT_OUTPUT_ERROR, "quandometrix: cannot write the output\n"},
+        {"report " + design.string(), true, EXIT_OUTPUT_ERROR, "quandometrix: cannot write the output\n"},
+        {"--keys=" + script("<shot a>Qy") + " --shots=" + (dir / "shots").string(), false, EXIT_OUTPUT_ERROR,
+         "quandometrix: cannot write the snapshot " + (dir / "shots" / "a.json").string() + "\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = runProgram(c.arguments, c.fullDisk);
+        EXPECT_EQ(r.status, c.status) << c.arguments;
+        EXPECT_EQ(r.output, c.message) << c.arguments;
     }
 }
 

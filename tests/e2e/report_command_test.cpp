@@ -17,6 +17,7 @@
 #include "analysis/print_using.h"
 #include "analysis/residual_table.h"
 #include "design/design_file.h"
+#include "platform/exit_status.h"
 #include "tests/support/design_builder.h"
 #include "tests/support/layout_svg_check.h"
 #include "tests/support/png_bitmap.h"
@@ -328,43 +329,81 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
     writeFile("short.qd", " 2 \r\n-1 , 1 ,-1 \r\n 48 , 1 \r\n");
     writeFile("count.qd", " 19 \r\n");
     writeFile("words.qd", " 2 \r\n-1 , one ,-1 \r\n");
+    writeFile("broken.qd", " 2 \r\n-1 , 1 ,-1 \r\n 48 , 1 , 0 , 24 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 3 , 0 , 0 , 1 \r\n");
+    writeFile("large.qd", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 2E+38 , 0 , 0 , 1 \r\n");
+    writeFile("huge.qd", std::string(MAX_DESIGN_FILE_BYTES + 1, ' '));
     struct Case {
         const char* args;
+        int status;
         const char* message;
     };
     const Case cases[] = {
-        {"short.qd", "short.qd is not a valid design file"},
-        {"count.qd", "count.qd is not a valid design file"},
-        {"--format=json words.qd", "words.qd is not a valid design file"},
-        {"absent.qd", "cannot read absent.qd: no such file"},
-        {"", "no design file"},
-        {"cass.qd cass.qd", "one design file only"},
-        {"--format=xml cass.qd", "unknown format 'xml'"},
-        {"--colour=red cass.qd", "unknown option '--colour=red'"},
-        {"cass.qd --spots", "--spots needs a value"},
-        {"--spots= cass.qd", "--spots needs a value"},
-        {"--display=cga cass.qd", "--display needs --spots"},
-        {"--spots=s.png --display=vga cass.qd", "unknown display 'vga'"},
-        {"--spots=s.png --display=none cass.qd", "no graphics mode"},
-        {"--spots=nowhere/s.png cass.qd", "cannot write nowhere/s.png"},
-        {"cass.qd --layout", "--layout needs a value"},
-        {"--layout=nowhere/l.svg cass.qd", "cannot write nowhere/l.svg"},
+        // A file that is not a design: the file, its line and what is wrong there.
+        {"short.qd", EXIT_USAGE, "short.qd: line 3: expected 6 numbers, found 2\n"},
+        {"count.qd", EXIT_USAGE, "count.qd: line 1: the surface count must be 1 to 18 when rounded, not 19\n"},
+        {"--format=json words.qd", EXIT_USAGE, "words.qd: line 2: direction sign 2 is not a number: one\n"},
+        {"broken.qd", EXIT_USAGE, "broken.qd: line 3: expected 6 numbers, found 4\n"},
+        {"large.qd", EXIT_USAGE, "large.qd: line 4: the semi-aperture is too large: 2E+38\n"},
+        {"huge.qd", EXIT_USAGE, "huge.qd: larger than 1 MiB\n"},
+        {"absent.qd", EXIT_USAGE, "cannot read absent.qd: no such file"},
+        {"", EXIT_USAGE, "no design file"},
+        {"cass.qd cass.qd", EXIT_USAGE, "one design file only"},
+        {"--format=xml cass.qd", EXIT_USAGE, "unknown format 'xml'"},
+        {"--colour=red cass.qd", EXIT_USAGE, "unknown option '--colour=red'"},
+        {"cass.qd --spots", EXIT_USAGE, "--spots needs a value"},
+        {"--spots= cass.qd", EXIT_USAGE, "--spots needs a value"},
+        {"--display=cga cass.qd", EXIT_USAGE, "--display needs --spots"},
+        {"--spots=s.png --display=vga cass.qd", EXIT_USAGE, "unknown display 'vga'"},
+        {"--spots=s.png --display=none cass.qd", EXIT_USAGE, "no graphics mode"},
+        {"cass.qd --layout", EXIT_USAGE, "--layout needs a value"},
+        // Output that cannot be written.
+        {"--spots=nowhere/s.png cass.qd", EXIT_OUTPUT_ERROR, "cannot write nowhere/s.png"},
+        {"--layout=nowhere/l.svg cass.qd", EXIT_OUTPUT_ERROR, "cannot write nowhere/l.svg"},
     };
     for (const Case& c : cases) {
         const CommandRun run = report(c.args);
-        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_EQ(run.status, c.status) << c.args;
         EXPECT_EQ(run.out, "") << c.args;
         EXPECT_EQ(run.err.find("quandometrix report: "), 0u) << c.args << ": " << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.args << ": one line: " << run.err;
     }
     EXPECT_EQ(report("cass").status, 0) << "the extension may be left out, as Load leaves it";
-    const CommandRun full = report("cass.qd >/dev/full");
-    EXPECT_EQ(full.status, 2) << "a report that cannot be written";
-    EXPECT_EQ(full.err, "quandometrix report: cannot write the report\n");
+    for (const char* format : {"text", "json"}) {
+        const CommandRun full = report(std::string("--format=") + format + " cass.qd >/dev/full");
+        EXPECT_EQ(full.status, EXIT_OUTPUT_ERROR) << format << ": a report that cannot be written";
+        EXPECT_EQ(full.err, "quandometrix: cannot write the output\n") << format;
+    }
     const CommandRun separate = report("--format json cass.qd");
     EXPECT_EQ(separate.status, 0) << "a value may come as the next argument";
     EXPECT_EQ(separate.out.front(), '{');
+}
+
+// A file's name is written as valid UTF-8 in the text, the JSON and the SVG:
+// UTF-8 as it is, a byte that is no UTF-8 as U+FFFD.
+TEST_F(ReportCommandTest, NamesAreWrittenAsValidUtf8) {
+    const NamedDesign& d = DESIGNS[1];
+    const struct {
+        std::string file;
+        std::string shown;
+    } names[] = {
+        {"bad\xffname", "bad\xef\xbf\xbdname"},
+        {"M\xc3\xbcller", "M\xc3\xbcller"},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"cut\xe6\x97", "cut\xef\xbf\xbd\xef\xbf\xbd"},
+    };
+    for (const auto& name : names) {
+        writeDesign(name.file, d.surfaces, d.aperture, d.field);
+        const std::string file = "'" + name.file + ".qd'";
+        const CommandRun json = report("--format=json --layout=layout.svg " + file);
+        ASSERT_EQ(json.status, 0) << name.shown << json.err;
+        EXPECT_EQ(Json::parse(json.out)["design"], name.shown);
+        EXPECT_NE(fileContents(dir.path() + "/layout.svg").find("<title>" + name.shown + ": layout</title>"), std::string::npos)
+            << name.shown;
+        const CommandRun text = report(file);
+        ASSERT_EQ(text.status, 0) << name.shown << text.err;
+        EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "QUANDOMETRIX design report: " + name.shown);
+    }
 }
 
 TEST_F(ReportCommandTest, SpotPictureIsThePlotCommandsPixels) {

@@ -35,4 +35,27 @@ TEST(Cp437, Utf8OfOneTwoAndThreeByteCharacters) {
     EXPECT_EQ(out, "A\xc3\xa9\xe2\x94\x8c");
 }
 
+// A file system's name for UTF-8 output and for the screen: valid UTF-8
+// stays, each byte that is no UTF-8 is U+FFFD, shown on the screen as '?'.
+TEST(Cp437, NamesThatAreNotUtf8) {
+    const std::string R = "\xef\xbf\xbd";  // U+FFFD
+    const struct {
+        const char* why;
+        std::string name, utf8, screen;
+    } cases[] = {
+        {"ASCII", "cass", "cass", "cass"},
+        {"a letter of code page 437", "M\xc3\xbcller", "M\xc3\xbcller", "M\x81ller"},
+        {"letters outside code page 437", "\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac", "??"},
+        {"a byte that starts nothing", "bad\xffname", "bad" + R + "name", "bad?name"},
+        {"a sequence cut short", "cut\xe6\x97", "cut" + R + R, "cut??"},
+        {"a lead byte before ASCII", "a\xc3z", "a" + R + "z", "a?z"},
+        {"an overlong slash", "\xc0\xaf", R + R, "??"},
+        {"a surrogate", "\xed\xa0\x80", R + R + R, "???"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(validUtf8Name(c.name), c.utf8) << c.why;
+        EXPECT_EQ(utf8NameToCp437(c.name), c.screen) << c.why;
+    }
+}
+
 }  // namespace

@@ -152,40 +152,78 @@ TEST(DesignFileParse, CountRoundsHalvesToEven) {
     EXPECT_EQ(parseDesignFile(".6\r\n" + rest, OpticalDesign{})->surfaceCount, 1);
 }
 
-TEST(DesignFileParse, RefusesWhatIsNotADesign) {
+// A refused text says on which line and what is wrong: the value the reader
+// was taking, or, for a text that ends early, the first line that does not
+// hold the numbers that Save writes there.
+TEST(DesignFileParse, RefusesWhatIsNotADesignAndSaysWhereAndWhy) {
     const std::string good = " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n";
     ASSERT_TRUE(parseDesignFile(good, OpticalDesign{}));
     const std::string eighteenOnlyCount = " 18 \r\n 1 , 1 \r\n";
     struct Case {
         const char* why;
         std::string text;
+        int line;
+        std::string what;
     };
     const Case cases[] = {
-        {"empty", ""},
-        {"ends before the last number", good.substr(0, good.size() - 5)},
-        {"ends inside the surfaces", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 \r\n"},
-        {"a count past the storage", eighteenOnlyCount},
-        {"count 0", " 0 \r\n" + good.substr(5)},
-        {"count 0.5 rounds to 0", " .5 \r\n" + good.substr(5)},
-        {"count 19", " 19 \r\n" + good.substr(5)},
-        {"count 18.5 rounds to 18 but the file ends", " 18.5 \r\n" + good.substr(5)},
-        {"negative count", "-3 \r\n" + good.substr(5)},
-        {"huge count", " 1E+300 \r\n" + good.substr(5)},
-        {"a word", " 1 \r\n 1 ,-1 \r\n 0 , one , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
-        {"trailing letters", " 1 \r\n 1 ,-1 \r\n 0 , 1x , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
-        {"two points", " 1 \r\n 1 ,-1 \r\n 0 , 1.2.3 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
-        {"an empty item", " 1 \r\n 1 ,-1 \r\n 0 ,, 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
-        {"a lone point", " 1 \r\n 1 ,-1 \r\n 0 , . , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
-        {"an exponent without digits", " 1 \r\n 1 ,-1 \r\n 0 , 1E+ , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
-        {"infinity", " 1 \r\n 1 ,-1 \r\n 0 , inf , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
-        {"beyond double", " 1 \r\n 1 ,-1 \r\n 1E+999 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
-        {"radius copy infinite", " 1 \r\n 1 ,-1 \r\n 1E+39 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
-        {"tilt copy infinite", " 1 \r\n 1 ,-1 \r\n 0 , 1 , -5E+38 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
-        {"sign times separation infinite", " 1 \r\n 1E+300 ,-1 \r\n 0 , 1 , 0 , 1E+300 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n"},
-        {"aperture copy infinite", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 2E+38 , 0 , 0 , 1 \r\n"},
-        {"field copy infinite", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 4E+38 , 0 , 1 \r\n"},
+        {"empty", "", 1, "expected 1 number, found 0"},
+        {"ends before the last number", good.substr(0, good.size() - 5), 4, "expected 4 numbers, found 3"},
+        {"ends inside the surfaces", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 \r\n", 3, "expected 6 numbers, found 3"},
+        {"a short surface line", " 2 \r\n-1 , 1 ,-1 \r\n 48 , 1 , 0 , 24 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 3 , 0 , 0 , 1 \r\n", 3,
+         "expected 6 numbers, found 4"},
+        {"a number too many", " 1 \r\n 1 ,-1 , 1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 0 \r\n", 2, "expected 2 numbers, found 3"},
+        {"a count past the storage", eighteenOnlyCount, 2, "expected 19 numbers, found 2"},
+        {"count 0", " 0 \r\n" + good.substr(5), 1, "the surface count must be 1 to 18 when rounded, not 0"},
+        {"count 0.5 rounds to 0", " .5 \r\n" + good.substr(5), 1, "the surface count must be 1 to 18 when rounded, not .5"},
+        {"count 19", " 19 \r\n" + good.substr(5), 1, "the surface count must be 1 to 18 when rounded, not 19"},
+        {"count 18.5 rounds to 18 and the signs run into the surfaces", " 18.5 \r\n" + good.substr(5), 3,
+         "direction sign 3 must be 1 or -1, not 0"},
+        {"negative count", "-3 \r\n" + good.substr(5), 1, "the surface count must be 1 to 18 when rounded, not -3"},
+        {"huge count", " 1E+300 \r\n" + good.substr(5), 1, "the surface count must be 1 to 18 when rounded, not 1E+300"},
+        {"a word", " 1 \r\n 1 ,-1 \r\n 0 , one , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n", 3,
+         "the conic factor of surface 1 is not a number: one"},
+        {"a word after lone CRs", " 1 \r 1 ,-1 \r 0 , 1 , one , 0 , 0 , 1 \r 0 , 0 , 0 , 1 \r", 3,
+         "the tilt of surface 1 is not a number: one"},
+        {"a word after LFs", " 1 \n 1 ,-1 \n 0 , 1 , 0 , 0 , 0 , 1 \n 0 , 0 , 0 , one \n", 4,
+         "the field cosine is not a number: one"},
+        {"trailing letters", " 1 \r\n 1 ,-1 \r\n 0 , 1x , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n", 3,
+         "the conic factor of surface 1 is not a number: 1x"},
+        {"two points", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 1.2.3 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n", 3,
+         "the separation of surface 1 is not a number: 1.2.3"},
+        {"an empty item", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 ,, 1 \r\n 0 , 0 , 0 , 1 \r\n", 3,
+         "the tilt sine of surface 1 is empty"},
+        {"a lone point", " 1 \r\n 1 ,. \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n", 2,
+         "direction sign 2 is not a number: ."},
+        {"an exponent without digits", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1E+ \r\n 0 , 0 , 0 , 1 \r\n", 3,
+         "the tilt cosine of surface 1 is not a number: 1E+"},
+        {"infinity", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n inf , 0 , 0 , 1 \r\n", 4,
+         "the semi-aperture is not a number: inf"},
+        {"a long item, shortened", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 0 , \x01" + std::string(30, 'x') + " , 0 , 1 \r\n",
+         4, "the field angle is not a number: ?xxxxxxxxxxxxxxxxxxx..."},
+        {"beyond double", " 1 \r\n 1 ,-1 \r\n 1E+999 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n", 3,
+         "the radius of surface 1 is too large: 1E+999"},
+        {"radius copy infinite", " 1 \r\n 1 ,-1 \r\n 1E+39 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n", 3,
+         "the radius of surface 1 is too large: 1E+39"},
+        {"conic copy infinite", " 1 \r\n 1 ,-1 \r\n 0 , 4E+38 , 0 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n", 3,
+         "the conic factor of surface 1 is too large: 4E+38"},
+        {"tilt copy infinite", " 1 \r\n 1 ,-1 \r\n 0 , 1 , -5E+38 , 0 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n", 3,
+         "the tilt of surface 1 is too large: -5E+38"},
+        {"a sign that would make the separation infinite", " 1 \r\n 1E+300 ,-1 \r\n 0 , 1 , 0 , 1E+300 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n",
+         2, "direction sign 1 must be 1 or -1, not 1E+300"},
+        {"separation copy infinite", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 1E+39 , 0 , 1 \r\n 0 , 0 , 0 , 1 \r\n", 3,
+         "the separation of surface 1 is too large: 1E+39"},
+        {"aperture copy infinite", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 2E+38 , 0 , 0 , 1 \r\n", 4,
+         "the semi-aperture is too large: 2E+38"},
+        {"field copy infinite", " 1 \r\n 1 ,-1 \r\n 0 , 1 , 0 , 0 , 0 , 1 \r\n 0 , 4E+38 , 0 , 1 \r\n", 4,
+         "the field angle is too large: 4E+38"},
     };
-    for (const Case& c : cases) EXPECT_FALSE(parseDesignFile(c.text, OpticalDesign{})) << c.why;
+    for (const Case& c : cases) {
+        DesignFileProblem problem;
+        EXPECT_FALSE(parseDesignFile(c.text, OpticalDesign{}, &problem)) << c.why;
+        EXPECT_EQ(problem.line, c.line) << c.why;
+        EXPECT_EQ(problem.what, c.what) << c.why;
+        EXPECT_FALSE(parseDesignFile(c.text, OpticalDesign{})) << c.why << ": refused also when nobody asks why";
+    }
 }
 
 }  // namespace
