@@ -1,7 +1,7 @@
 // The batched trace, compiled once for each instruction set Highway targets
 // (foreach_target includes this file again for each) and chosen at run time;
-// the browser build compiles only its static target, WebAssembly SIMD. The
-// formulas are those of the surface kinds' intersect and of the trace loop,
+// the browser build compiles only Highway's portable lanes (CMakeLists.txt
+// says why). The formulas are those of the surface kinds' intersect and of the trace loop,
 // operation for operation, with the lanes' branches turned into selections
 // and the misses into a mask.
 #include "trace/batched_trace.h"
@@ -280,7 +280,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 #ifdef __EMSCRIPTEN__
 void traceBatch(const OpticalDesign& design, RayBatch& rays, TraceMode mode, BatchIntersections* intersections) {
-    HWY_STATIC_DISPATCH(batched_trace::traceRays)(design, mode, rays, intersections);
+    batched_trace::HWY_NAMESPACE::traceRays(design, mode, rays, intersections);
 }
 #else
 namespace batched_trace {
