@@ -26,8 +26,10 @@ struct DesignReport {
     std::vector<StockMirror> stockMirrors;
 };
 
+// The spot analysis samples and threads as `spotOptions` says.
 DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
-                                 const std::vector<StockMirror>& stockMirrors = {});
+                                 const std::vector<StockMirror>& stockMirrors = {},
+                                 const SpotAnalysisOptions& spotOptions = {});
 
 // Whether the design traced: the residual table reached its end.
 inline bool designTraced(const DesignReport& report) { return !report.residuals.failure; }

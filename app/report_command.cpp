@@ -29,6 +29,7 @@ struct ReportOptions {
     std::string spotsFile;
     std::string layoutFile;
     std::optional<DisplayAdapter> adapter;
+    int threads = 0;  // 0: every core
     std::string designFile;
     std::vector<StockMirror> stockMirrors;
 };
@@ -102,6 +103,20 @@ const ReportOption REPORT_OPTIONS[] = {
          options.adapter = displayAdapterNamed(value);
          if (!options.adapter) error = unknownDisplayError(value);
          return options.adapter.has_value();
+     }},
+    {"--threads",
+     [](ReportOptions& options, const std::string& value, std::string& error) {
+         // A whole number from 1 to 1024, in plain digits.
+         const bool digits = value.size() <= 4 && std::all_of(value.begin(), value.end(), [](char c) {
+             return c >= '0' && c <= '9';
+         });
+         const int threads = digits ? std::stoi(value) : 0;
+         if (threads < 1 || threads > 1024) {
+             error = "--threads needs a whole number from 1 to 1024, not '" + value + "'";
+             return false;
+         }
+         options.threads = threads;
+         return true;
      }},
 };
 
@@ -281,7 +296,8 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
                 << options->designFile << "\n";
             return EXIT_USAGE;
         }
-    const DesignReport report = computeDesignReport(*design, design->designName, options->stockMirrors);
+    const DesignReport report = computeDesignReport(*design, design->designName, options->stockMirrors,
+                                                    SpotAnalysisOptions{.threads = options->threads});
     int status = designTraced(report) ? EXIT_OK : EXIT_TRACE_FAILED;
     // What the design's failures leave out, said once the report is written.
     std::vector<std::string> notes;

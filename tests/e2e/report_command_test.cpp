@@ -363,6 +363,11 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
         {"--spots=s.png --display=vga cass.qd", EXIT_USAGE, "unknown display 'vga'"},
         {"--spots=s.png --display=none cass.qd", EXIT_USAGE, "no graphics mode"},
         {"cass.qd --layout", EXIT_USAGE, "--layout needs a value"},
+        {"--threads=0 cass.qd", EXIT_USAGE, "--threads needs a whole number from 1 to 1024, not '0'"},
+        {"--threads=-2 cass.qd", EXIT_USAGE, "not '-2'"},
+        {"--threads=eight cass.qd", EXIT_USAGE, "not 'eight'"},
+        {"--threads=2000 cass.qd", EXIT_USAGE, "not '2000'"},
+        {"--threads=99999999999 cass.qd", EXIT_USAGE, "not '99999999999'"},
         // Output that cannot be written.
         {"--spots=nowhere/s.png cass.qd", EXIT_REPORT_NOT_WRITTEN, "cannot write nowhere/s.png"},
         {"--layout=nowhere/l.svg cass.qd", EXIT_REPORT_NOT_WRITTEN, "cannot write nowhere/l.svg"},
@@ -384,6 +389,18 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
     const CommandRun separate = report("--format json cass.qd");
     EXPECT_EQ(separate.status, 0) << "a value may come as the next argument";
     EXPECT_EQ(separate.out.front(), '{');
+}
+
+TEST_F(ReportCommandTest, EveryFigureIsTheSameOnAnyNumberOfThreads) {
+    // A tilted system with a field: five field points, three footprints.
+    writeDesign("tilted", {{120, 1, 1, 40}, {0, 0, 45, 6}, {0, 0, -45, 14}, {0, 0, 0.5, 0}}, 6, 0.25);
+    const CommandRun all = report("--format=json tilted.qd");
+    ASSERT_EQ(all.status, 0) << all.err;
+    for (const char* threads : {"1", "3", "8"}) {
+        const CommandRun run = report(std::string("--format=json --threads=") + threads + " tilted.qd");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, all.out) << threads << " threads";
+    }
 }
 
 // A file's name is written as valid UTF-8 in the text, the JSON and the SVG:
