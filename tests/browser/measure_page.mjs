@@ -4,8 +4,11 @@
 // Trace and of Plot, typed in turn so that each switches between the text
 // and the graphics screen; and saves a screenshot of the page with the spot
 // diagram and the Airy disk. Given the native program, it times the same keys
-// in its scripted sessions for comparison.
-//   node measure_page.mjs PAGE_FOLDER [--native=PROGRAM] [SCREENSHOT.png]
+// in its scripted sessions for comparison. The page is served cross-origin
+// isolated, for the browser's clock of microseconds (otherwise 0.1 ms).
+// Given more than one page folder (builds of two commits, say), it measures
+// them in turn, display mode by display mode, for figures side by side.
+//   node measure_page.mjs PAGE_FOLDER... [--native=PROGRAM] [SCREENSHOT.png]
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -21,8 +24,8 @@ const NATIVE_PAIRS = 2000;
 const DISPLAYS = ['ega', 'ega-mono', 'hercules', 'cga'];
 
 const options = process.argv.slice(2);
-const folder = resolve(options.find((o) => !o.startsWith('--')));
-const screenshot = options.filter((o) => !o.startsWith('--'))[1];
+const folders = options.filter((o) => !o.startsWith('--') && !o.endsWith('.png')).map((o) => resolve(o));
+const screenshot = options.find((o) => o.endsWith('.png'));
 const nativeProgram = options.find((o) => o.startsWith('--native='))?.slice('--native='.length);
 
 function median(values) {
@@ -63,58 +66,65 @@ function nativeTimes(designs, design, display) {
   }
 }
 
-for (const name of ['quandometrix.wasm', 'quandometrix.js', 'page.js', 'index.html']) {
-  const bytes = readFileSync(join(folder, name));
-  console.log(`${name}: ${bytes.length} bytes, ${gzipSync(bytes, {level: 9}).length} gzip-compressed`);
+for (const folder of folders) {
+  console.log(`${folder}:`);
+  for (const name of ['quandometrix.wasm', 'quandometrix.js', 'page.js', 'index.html']) {
+    const bytes = readFileSync(join(folder, name));
+    console.log(`  ${name}: ${bytes.length} bytes, ${gzipSync(bytes, {level: 9}).length} gzip-compressed`);
+  }
 }
 
-const server = await servePage(folder);
+const servers = await Promise.all(folders.map((folder) => servePage(folder, {isolated: true})));
 const chromium = await launchChromium();
 try {
-  const loads = [];
   let examples;
-  for (let run = 0; run < LOADS; ++run) {
-    const context = await chromium.browser.createBrowserContext();
-    const {page} = await openPage(context, server.url);
-    loads.push(await page.evaluate(() => window.quandometrix.readyAt));
-    examples ??= await designFiles(page, '/examples');
-    await context.close();
+  for (const [index, server] of servers.entries()) {
+    const loads = [];
+    for (let run = 0; run < LOADS; ++run) {
+      const context = await chromium.browser.createBrowserContext();
+      const {page} = await openPage(context, server.url);
+      loads.push(await page.evaluate(() => window.quandometrix.readyAt));
+      examples ??= await designFiles(page, '/examples');
+      await context.close();
+    }
+    console.log(`load to the first wait for a key, ${folders[index]}: median ${median(loads).toFixed(0)} ms of ${LOADS} (${loads.map((t) => t.toFixed(0)).join(', ')})`);
   }
-  console.log(`load to the first wait for a key: median ${median(loads).toFixed(0)} ms of ${LOADS} (${loads.map((t) => t.toFixed(0)).join(', ')})`);
 
   const design = Object.keys(examples).sort()[0].replace(/\.qd$/, '');
   console.log(`Trace and Plot of ${design}, in turn, key to the next wait for a key (median of ${COMMANDS}):`);
   for (const display of DISPLAYS) {
-    const context = await chromium.browser.createBrowserContext();
-    const {page} = await openPage(context, `${server.url}?display=${display}`);
-    await typeKeys(page, `L${design}<Enter>`);
-    const traces = [];
-    const plots = [];
-    for (let i = 0; i < WARM_UPS + COMMANDS; ++i) {
-      const trace = await timedKey(page, 'T');
-      const plot = await timedKey(page, 'P');
-      if (i >= WARM_UPS) {
-        traces.push(trace);
-        plots.push(plot);
+    const native = nativeProgram ? nativeTimes(examples, design, display) : null;
+    if (native) console.log(`  ${display.padEnd(9)} native: Trace ${native.trace.toFixed(3)} ms, Plot ${native.plot.toFixed(3)} ms`);
+    for (const [index, server] of servers.entries()) {
+      const context = await chromium.browser.createBrowserContext();
+      const {page} = await openPage(context, `${server.url}?display=${display}`);
+      await typeKeys(page, `L${design}<Enter>`);
+      const traces = [];
+      const plots = [];
+      for (let i = 0; i < WARM_UPS + COMMANDS; ++i) {
+        const trace = await timedKey(page, 'T');
+        const plot = await timedKey(page, 'P');
+        if (i >= WARM_UPS) {
+          traces.push(trace);
+          plots.push(plot);
+        }
       }
+      const [trace, plot] = [median(traces), median(plots)];
+      let line = `  ${display.padEnd(9)} page: Trace ${trace.toFixed(3)} ms, Plot ${plot.toFixed(3)} ms`;
+      if (native) line += ` (${(trace / native.trace).toFixed(1)}x, ${(plot / native.plot).toFixed(1)}x native)`;
+      if (!await page.evaluate(() => window.crossOriginIsolated)) line += ', clock of 0.1 ms';
+      console.log(`${line}; ${folders[index]}`);
+      if (display === 'ega' && screenshot && index === servers.length - 1) {
+        await page.setViewport({width: 1320, height: 800});
+        await typeKeys(page, 'A');
+        await programWaits(page);
+        await page.screenshot({path: screenshot});
+        console.log(`screenshot: ${screenshot}`);
+      }
+      await context.close();
     }
-    let line = `  ${display.padEnd(9)} page: Trace ${median(traces).toFixed(3)} ms, Plot ${median(plots).toFixed(3)} ms`;
-    if (nativeProgram) {
-      const native = nativeTimes(examples, design, display);
-      line += `; native: Trace ${native.trace.toFixed(3)} ms, Plot ${native.plot.toFixed(3)} ms` +
-              `; page/native: Trace ${(median(traces) / native.trace).toFixed(1)}x, Plot ${(median(plots) / native.plot).toFixed(1)}x`;
-    }
-    console.log(line);
-    if (display === 'ega' && screenshot) {
-      await page.setViewport({width: 1320, height: 800});
-      await typeKeys(page, 'A');
-      await programWaits(page);
-      await page.screenshot({path: screenshot});
-      console.log(`screenshot: ${screenshot}`);
-    }
-    await context.close();
   }
 } finally {
   await chromium.close();
-  await server.close();
+  await Promise.all(servers.map((server) => server.close()));
 }

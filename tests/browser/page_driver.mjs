@@ -18,8 +18,10 @@ const CONTENT_TYPES = {
   '.wasm': 'application/wasm',
 };
 
-// A static server for the page's folder on the loopback address.
-export async function servePage(folder) {
+// A static server for the page's folder on the loopback address; an isolated
+// page (cross-origin isolated) has the browser's fine clock, to time it by.
+export async function servePage(folder, {isolated = false} = {}) {
+  const isolation = isolated ? {'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp'} : {};
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
     const file = join(folder, path.endsWith('/') ? `${path}index.html` : path);
@@ -27,7 +29,7 @@ export async function servePage(folder) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream'});
+    response.writeHead(200, {'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream', ...isolation});
     response.end(readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
