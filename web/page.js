@@ -8,7 +8,7 @@ const DESIGN_FOLDER = '/designs';
 const BLINK_TICK_MS = 133;  // the PC cursor turns every 8 frames at 60 Hz, blinking text every 16
 const MODIFIER_BITS = {shift: 1, alt: 2, ctrl: 4, meta: 8};
 
-const screen = document.getElementById('screen');
+const screenArea = document.getElementById('screen');
 // One canvas for the text screen and one for the graphics screen, each at one
 // canvas pixel a PC pixel and scaled up by the browser, so that a switch
 // between them neither resizes a canvas nor repaints what it kept.
@@ -227,7 +227,7 @@ uploadFiles.addEventListener('change', async () => {
     reports.push(refusal ? `${file.name}: ${refusal}` : `${file.name} is in the design folder`);
   }
   showStatus(reports.join('; '));
-  screen.focus();
+  screenArea.focus();
 });
 
 designChoice.addEventListener('focus', refreshDesignChoice);
@@ -239,7 +239,7 @@ downloadButton.addEventListener('click', () => {
   link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
-  screen.focus();
+  screenArea.focus();
 });
 
 const display = new URLSearchParams(window.location.search).get('display');
@@ -262,4 +262,4 @@ var Module = {
   printErr: (text) => console.error(text),
 };
 window.quandometrix = page;
-screen.focus();
+screenArea.focus();
