@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "app/optimize_command.h"
 #include "app/report_command.h"
 #include "app/shell.h"
 #include "platform/file_system.h"
@@ -102,6 +103,8 @@ std::string launcherHelp() {
            "                    [--keys=FILE [--shots=DIR]] [--help] [--version]\n"
            "       quandometrix report [--format=text|json] [--spots=FILE.png [--display=ADAPTER]]\n"
            "                           [--layout=FILE.svg] DESIGN.qd\n"
+           "       quandometrix optimize DESIGN.qd --vary=VAR[:MIN:MAX],... [--target=OPERAND=VALUE[@WEIGHT],...]\n"
+           "                           [--clearance=MIN] [--starts=N] [--out=NEW.qd] [--format=text|json]\n"
            "\n"
            "  --display=ADAPTER  the display to emulate: ega (default), ega-mono, hercules, cga or none\n"
            "  --graphics=HOW     how plots reach the terminal: auto (default), sixel, kitty or mosaic\n"
@@ -116,6 +119,13 @@ std::string launcherHelp() {
            "spot diagram as a PNG, --layout the layout (Alt+L) as SVG. Exit status 0, 4 when the design\n"
            "does not trace or an output cannot be written, 2 for a bad option or a file that cannot be\n"
            "read or is not a design.\n"
+           "\n"
+           "optimize varies the values named by --vary (2.tilt, 3.separation, 1.conic, 1.radius, focus,\n"
+           "focus.tilt; VAR=FACTOR*MASTER ties one to another) to bring the --target operands (the labels\n"
+           "of the residual table, -field.LABEL, +field.LABEL, RMS.centre, RMS.-x ...) to their values, the\n"
+           "RMS spot radius over the field points when none is given, and writes NEW.qd (DESIGN-opt.qd).\n"
+           "Exit status 0 when it ran, 4 when the design does not trace or NEW.qd cannot be written, 2 for\n"
+           "a bad option or a file that cannot be read or is not a design.\n"
            "\n"
            "Exit status: 0 after Quit or the end of a key script, 1 when no graphics mode is available,\n"
            "2 for a bad option, a bad key script or no terminal, 3 after a fatal run-time error or an unexpected\n"
@@ -212,6 +222,7 @@ struct Subcommand {
 
 const Subcommand SUBCOMMANDS[] = {
     {"report", runReportCommand},
+    {"optimize", runOptimizeCommand},
 };
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

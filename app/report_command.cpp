@@ -110,7 +110,8 @@ std::optional<ReportOptions> parseReportOptions(const std::vector<std::string>& 
     return options;
 }
 
-// Reads the file as Load reads a design, into the design of a fresh program.
+}  // namespace
+
 std::optional<OpticalDesign> readDesign(const std::string& path, std::string& error) {
     const std::string stem = hasExtension(path, DESIGN_EXTENSION) ? path.substr(0, path.size() - DESIGN_EXTENSION.size()) : path;
     DesignFileRead file = readDesignFile(stem, OpticalDesign{});
@@ -133,6 +134,8 @@ std::optional<OpticalDesign> readDesign(const std::string& path, std::string& er
     design->designLoaded = true;
     return design;
 }
+
+namespace {
 
 std::string spotPictureFailure(SpotPictureResult result, const std::string& path) {
     switch (result) {

@@ -1,7 +1,10 @@
 #pragma once
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "design/optical_design.h"
 
 // The report command: reads a design file as Load reads it and prints every
 // result of the design, as text or as JSON, and on request writes its spot
@@ -12,3 +15,8 @@
 // picture or drawing that cannot be written; these last two print one line
 // on `err` and nothing on `out`. The launcher checks that `out` was written.
 int runReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Reads the design file at `path` as Load reads a design, into the design of
+// a fresh program, named as Load names it; nothing, with the one line that
+// says why in `error`, when it cannot be read or is not a design.
+std::optional<OpticalDesign> readDesign(const std::string& path, std::string& error);
