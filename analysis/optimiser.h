@@ -82,7 +82,7 @@ std::optional<double> incomingBeamClearance(const OpticalDesign& design);
 
 struct OptimiserProblem {
     std::vector<OptimiserVariable> variables;
-    std::vector<Operand> operands;  // empty: defaultMerit
+    std::vector<Operand> operands{};  // empty: defaultMerit
     // Held as a constraint: the clearance of the incoming beam stays at least this.
     std::optional<double> minimumClearance{};
     int maxIterations = 100;
@@ -105,7 +105,7 @@ struct OptimiserProgress {
 };
 
 struct OptimiserRun {
-    std::function<void(const OptimiserProgress&)> progress;
+    std::function<void(const OptimiserProgress&)> progress{};
     // Set from elsewhere (a signal, a key): every start stops and the best design found so far is kept.
     const std::atomic<bool>* stop = nullptr;
     // Starts run side by side on all cores; 1 runs them one after the other.
