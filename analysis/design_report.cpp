@@ -19,7 +19,8 @@ std::optional<double> drawnAiryRadius(const OpticalDesign& design) {
 
 }  // namespace
 
-DesignReport computeDesignReport(const OpticalDesign& design, std::string name) {
+DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
+                                 const std::vector<StockMirror>& stockMirrors) {
     DesignReport report;
     report.name = std::move(name);
     report.design = design;
@@ -27,6 +28,8 @@ DesignReport computeDesignReport(const OpticalDesign& design, std::string name) 
     report.spots = analyseSpots(design);
     report.airyRadius = drawnAiryRadius(design);
     report.layout = computeLayoutGeometry(design);
+    report.workshop = computeWorkshopFigures(design, stockMirrors);
+    report.stockMirrors = stockMirrors;
     return report;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "app/new_command.h"
 #include "app/optimize_command.h"
 #include "app/report_command.h"
 #include "app/shell.h"
@@ -102,7 +103,8 @@ std::string launcherHelp() {
            "usage: quandometrix [--display=ega|ega-mono|hercules|cga|none] [--graphics=auto|sixel|kitty|mosaic]\n"
            "                    [--keys=FILE [--shots=DIR]] [--help] [--version]\n"
            "       quandometrix report [--format=text|json] [--spots=FILE.png [--display=ADAPTER]]\n"
-           "                           [--layout=FILE.svg] DESIGN.qd\n"
+           "                           [--layout=FILE.svg] [--mirror=SURFACE:DIAMETER,...] DESIGN.qd\n"
+           "       quandometrix new KIND --aperture=A --f-ratio=N [options] --out=FILE.qd [--force]\n"
            "       quandometrix optimize DESIGN.qd --vary=VAR[:MIN:MAX],... [--target=OPERAND=VALUE[@WEIGHT],...]\n"
            "                           [--clearance=MIN] [--starts=N] [--out=NEW.qd] [--format=text|json]\n"
            "\n"
@@ -119,6 +121,10 @@ std::string launcherHelp() {
            "spot diagram as a PNG, --layout the layout (Alt+L) as SVG. Exit status 0, 4 when the design\n"
            "does not trace or an output cannot be written, 2 for a bad option or a file that cannot be\n"
            "read or is not a design.\n"
+           "\n"
+           "new writes a starting design of a KIND (newtonian, cassegrain, ritchey-chretien, dall-kirkham,\n"
+           "gregorian, herschelian, schiefspiegler) from its aperture and focal ratio; it never replaces a\n"
+           "file unless --force is given. Exit status 0, 2 for a bad option or a design that cannot be made.\n"
            "\n"
            "optimize varies the values named by --vary (2.tilt, 3.separation, 1.conic, 1.radius, focus,\n"
            "focus.tilt; VAR=FACTOR*MASTER ties one to another) to bring the --target operands (the labels\n"
@@ -222,6 +228,7 @@ struct Subcommand {
 
 const Subcommand SUBCOMMANDS[] = {
     {"report", runReportCommand},
+    {"new", runNewCommand},
     {"optimize", runOptimizeCommand},
 };
 

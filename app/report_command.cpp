@@ -1,6 +1,8 @@
 #include "app/report_command.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -26,7 +28,39 @@ struct ReportOptions {
     std::string layoutFile;
     std::optional<DisplayAdapter> adapter;
     std::string designFile;
+    std::vector<StockMirror> stockMirrors;
 };
+
+// A positive, finite number that is the whole of the text.
+std::optional<double> positiveNumber(const std::string& text) {
+    double value = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (problem != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || !(value > 0))
+        return std::nullopt;
+    return value;
+}
+
+// SURFACE:DIAMETER, several separated by commas: the mirrors made smaller than their footprints.
+bool parseStockMirrors(const std::string& value, std::vector<StockMirror>& stock, std::string& error) {
+    size_t start = 0;
+    while (start <= value.size()) {
+        const size_t comma = std::min(value.find(',', start), value.size());
+        const std::string item = value.substr(start, comma - start);
+        const size_t colon = item.find(':');
+        int surface = 0;
+        const char* surfaceEnd = item.data() + (colon == std::string::npos ? 0 : colon);
+        const auto [end, problem] = std::from_chars(item.data(), surfaceEnd, surface);
+        const std::optional<double> diameter =
+            colon == std::string::npos ? std::nullopt : positiveNumber(item.substr(colon + 1));
+        if (colon == std::string::npos || problem != std::errc{} || end != surfaceEnd || !diameter) {
+            error = "--mirror takes SURFACE:DIAMETER, not '" + item + "'";
+            return false;
+        }
+        stock.push_back({surface, *diameter});
+        start = comma + 1;
+    }
+    return true;
+}
 
 // One option of the command line: its name and how its value changes the options.
 struct ReportOption {
@@ -56,6 +90,10 @@ const ReportOption REPORT_OPTIONS[] = {
      [](ReportOptions& options, const std::string& value, std::string&) {
          options.layoutFile = value;
          return true;
+     }},
+    {"--mirror",
+     [](ReportOptions& options, const std::string& value, std::string& error) {
+         return parseStockMirrors(value, options.stockMirrors, error);
      }},
     {"--display",
      [](ReportOptions& options, const std::string& value, std::string& error) {
@@ -165,7 +203,13 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
         err << "quandometrix report: " << error << "\n";
         return EXIT_USAGE;
     }
-    const DesignReport report = computeDesignReport(*design, design->designName);
+    for (const StockMirror& stock : options->stockMirrors)
+        if (stock.surface < 1 || stock.surface >= design->surfaceCount) {
+            err << "quandometrix report: --mirror: surface " << stock.surface << " is not a mirror of "
+                << options->designFile << "\n";
+            return EXIT_USAGE;
+        }
+    const DesignReport report = computeDesignReport(*design, design->designName, options->stockMirrors);
     int status = designTraced(report) ? EXIT_OK : EXIT_TRACE_FAILED;
     if (!options->spotsFile.empty()) {
         const SpotPictureResult picture =

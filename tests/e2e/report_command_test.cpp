@@ -216,7 +216,14 @@ TEST_F(ReportCommandTest, JsonHasExactlyTheKeysInOrder) {
     const Json json = Json::parse(run.out);
     using Keys = std::vector<std::string>;
     EXPECT_EQ(keysOf(json), (Keys{"design", "units", "surfaces", "field", "aperture", "trace", "failure", "spots",
-                                  "airy_radius", "footprints", "layout"}));
+                                  "airy_radius", "footprints", "layout", "workshop"}));
+    EXPECT_EQ(keysOf(json["workshop"]),
+              (Keys{"mirrors", "obstruction", "clearance", "fully_illuminated_field", "illuminated_75_field",
+                    "focal_length_paraxial", "focal_ratio_paraxial", "focal_length_marginal", "focal_ratio_marginal",
+                    "stock_mirrors", "illumination"}));
+    ASSERT_EQ(json["workshop"]["mirrors"].size(), 3u);
+    EXPECT_EQ(keysOf(json["workshop"]["mirrors"][0]), (Keys{"surface", "diameter", "minor_axis", "major_axis", "offset"}));
+    EXPECT_EQ(keysOf(json["workshop"]["illumination"][0]), (Keys{"field", "fraction", "light_loss_magnitudes"}));
     EXPECT_EQ(json["design"], "tilted3");
     EXPECT_EQ(json["units"], "inch");
     EXPECT_EQ(json["field"], 0.25);
