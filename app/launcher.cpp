@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "app/new_command.h"
+#include "app/optimize_command.h"
 #include "app/report_command.h"
 #include "app/shell.h"
 #include "platform/file_system.h"
@@ -105,6 +106,8 @@ std::string launcherHelp() {
            "                           [--layout=FILE.svg] [--mirror=SURFACE:DIAMETER,...] [--threads=N]\n"
            "                           DESIGN.qd\n"
            "       quandometrix new KIND --aperture=A --f-ratio=N [options] --out=FILE.qd [--force]\n"
+           "       quandometrix optimize DESIGN.qd --vary=VAR[:MIN:MAX],... [--target=OPERAND=VALUE[@WEIGHT],...]\n"
+           "                           [--clearance=MIN] [--starts=N] [--out=NEW.qd] [--format=text|json]\n"
            "\n"
            "  --display=ADAPTER  the display to emulate: ega (default), ega-mono, hercules, cga or none\n"
            "  --graphics=HOW     how plots reach the terminal: auto (default), sixel, kitty or mosaic\n"
@@ -126,6 +129,13 @@ std::string launcherHelp() {
            "gregorian, herschelian, schiefspiegler) from its aperture and focal ratio; it never replaces a\n"
            "file unless --force is given. Exit status 0, 2 for a bad option or a design that cannot be made,\n"
            "4 when the design file cannot be written.\n"
+           "\n"
+           "optimize varies the values named by --vary (2.tilt, 3.separation, 1.conic, 1.radius, focus,\n"
+           "focus.tilt; VAR=FACTOR*MASTER ties one to another) to bring the --target operands (the labels\n"
+           "of the residual table, -field.LABEL, +field.LABEL, RMS.centre, RMS.-x ...) to their values, the\n"
+           "RMS spot radius over the field points when none is given, and writes NEW.qd (DESIGN-opt.qd).\n"
+           "Exit status 0 when it ran, 4 when the design does not trace or NEW.qd cannot be written, 2 for\n"
+           "a bad option or a file that cannot be read or is not a design.\n"
            "\n"
            "Exit status: 0 after Quit or the end of a key script, 1 when no graphics mode is available,\n"
            "2 for a bad option, a bad key script or no terminal, 3 after a fatal run-time error or an unexpected\n"
@@ -227,6 +237,7 @@ const Command PROGRAM = {"", runProgramCommand, EXIT_OUTPUT_ERROR};
 const Command SUBCOMMANDS[] = {
     {"report", runReportCommand, EXIT_REPORT_NOT_WRITTEN},
     {"new", runNewCommand, EXIT_OUTPUT_ERROR},
+    {"optimize", runOptimizeCommand, EXIT_OUTPUT_ERROR},
 };
 
 const Command& commandFor(const std::vector<std::string>& args) {

@@ -168,8 +168,8 @@ std::optional<ReportOptions> parseReportOptions(const std::vector<std::string>& 
 // A path as a message shows it: never a control character raw on the terminal.
 std::string shown(const std::string& path) { return printableUtf8Name(path); }
 
-// Reads the file as Load reads a design, into the design of a fresh program;
-// `file` is the file that was read.
+}  // namespace
+
 std::optional<OpticalDesign> readDesign(const std::string& path, FileIdentity& file, std::string& error) {
     const std::string stem = hasExtension(path, DESIGN_EXTENSION) ? path.substr(0, path.size() - DESIGN_EXTENSION.size()) : path;
     DesignFileRead read = readDesignFile(stem, OpticalDesign{});
@@ -193,6 +193,8 @@ std::optional<OpticalDesign> readDesign(const std::string& path, FileIdentity& f
     file = read.file;
     return design;
 }
+
+namespace {
 
 // A file that an option asks the report to write.
 struct OutputPath {

@@ -1,7 +1,11 @@
 #pragma once
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "design/optical_design.h"
+#include "platform/file_system.h"
 
 // The report command: reads a design file as Load reads it and prints every
 // result of the design, as text or as JSON, and on request writes its spot
@@ -15,3 +19,9 @@
 // these last two print one line on `err`, nothing on `out` and change no
 // file. The launcher checks that `out` was written.
 int runReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Reads the design file at `path` as Load reads a design, into the design of
+// a fresh program, named as Load names it; `file` is the file that was read.
+// Nothing, with the one line that says why in `error`, when it cannot be read
+// or is not a design.
+std::optional<OpticalDesign> readDesign(const std::string& path, FileIdentity& file, std::string& error);

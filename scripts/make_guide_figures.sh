@@ -90,4 +90,15 @@ then
     echo "docs/guide.md does not quote the report of newton8 as the program prints it"
     status=1
 fi
+# The guide's optimize examples quote the command's whole output.
+grep '^\$ quandometrix optimize ' docs/guide.md | while IFS= read -r line; do
+    rm -f "$work/tilted6.qd" "$work/tilted6-opt.qd"
+    cp examples/tilted6.qd "$work/"
+    (cd "$work" && eval "\"$program\" ${line#\$ quandometrix }") >"$work/optimize.txt"
+    if ! awk -v command="$line" -v output="$work/optimize.txt" 'BEGIN { RS = "\001"; getline o < output }
+            { exit index($0, command "\n" o "```") ? 0 : 1 }' docs/guide.md; then
+        echo "docs/guide.md does not quote the output of: $line"
+        exit 1
+    fi
+done || status=1
 exit $status
