@@ -49,6 +49,8 @@ MirrorSize sizeToHold(const OpticalDesign& design, int i, const std::vector<Pupi
     const Surface& surface = design.surface(i);
     MirrorSize size;
     size.surface = i;
+    // No ray reached the mirror: a mirror of no size, still the mirror i.
+    size.outline.surface = i;
     if (points.empty()) return size;
     double xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
     for (const PupilSample& p : points) {

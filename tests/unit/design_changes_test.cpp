@@ -60,7 +60,8 @@ double numberOf(const std::string& text) { return std::strtod(text.c_str(), null
 // The keys that type the entered values into New's screens and the initial-ray screen.
 std::string newScreenKeys(int count, const std::map<Slot, std::string>& typed) {
     const auto answer = [&](DesignValue value, int i) { return typed.at({value, i}) + "<Enter>"; };
-    std::string keys = "N" + std::to_string(count) + "<Enter>";
+    std::string keys = "N";
+    keys += std::to_string(count) + "<Enter>";
     for (int i = 1; i <= count; ++i) keys += answer(DesignValue::Radius, i) + answer(DesignValue::ConicConstant, i);
     for (int i = 1; i <= count; ++i) keys += answer(DesignValue::Tilt, i);
     for (int i = 1; i < count; ++i) keys += answer(DesignValue::Separation, i);

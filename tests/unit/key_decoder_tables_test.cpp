@@ -52,7 +52,8 @@ TEST(KeyDecoderTables, EveryFunctionKeyInEveryForm) {
     const int tildeNumbers[12] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
     for (int n = 1; n <= 12; ++n) {
         const FunctionKeyScans scans = scansOfF(n);
-        const std::string f = "F" + std::to_string(n);
+        std::string f = "F";
+        f += std::to_string(n);
         const std::string number = std::to_string(tildeNumbers[n - 1]);
         expectKey("\x1b[" + number + "~", Key::extended(scans.plain), f + " CSI ~");
         // xterm's modifier parameters: 2 Shift, 3 Alt, 5 Ctrl.
