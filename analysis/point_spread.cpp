@@ -182,15 +182,18 @@ ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, i
     const double cy = sumY / total * figures.sampleSpacing;
     constexpr int RINGS_PER_STEP = 4;
     std::vector<double> ring(static_cast<size_t>(RINGS_PER_STEP * p), 0);
+    std::vector<Complex> shiftX(static_cast<size_t>(p)), shiftY(static_cast<size_t>(p));
+    for (int k = 0; k < p; ++k) {
+        shiftX[static_cast<size_t>(k)] = std::polar(1.0, 2 * std::numbers::pi * signedIndex(k, p) * df * cx);
+        shiftY[static_cast<size_t>(k)] = std::polar(1.0, 2 * std::numbers::pi * signedIndex(k, p) * df * cy);
+    }
     for (int r = 0; r < p; ++r)
         for (int c = 0; c < p; ++c) {
-            const double fx = signedIndex(c, p) * df;
-            const double fy = signedIndex(r, p) * df;
             const double radius = std::hypot(signedIndex(c, p), signedIndex(r, p));
+            // Beyond the cutoff, M steps, the transfer function is zero.
+            if (radius > m + 1) continue;
             const auto bin = static_cast<size_t>(std::lround(radius * RINGS_PER_STEP));
-            if (bin >= ring.size()) continue;
-            const Complex shift = std::polar(1.0, 2 * std::numbers::pi * (fx * cx + fy * cy));
-            ring[bin] += (otf[at(p, r, c)] * shift).real();
+            ring[bin] += (otf[at(p, r, c)] * (shiftX[static_cast<size_t>(c)] * shiftY[static_cast<size_t>(r)])).real();
         }
     for (double rho : encircledRadii) {
         double sum = 0;

@@ -105,7 +105,17 @@ std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const
             along += t;
             shadow.corners.push_back({(q.x - t * d.x) / h, (q.y - t * d.y) / h, 0});
         }
-        if (shadow.corners.size() >= 3 && along < 0) shadows.push_back({shadow.surface, convexHull(shadow.corners)});
+        if (shadow.corners.size() < 3 || !(along < 0)) continue;
+        shadow.corners = convexHull(shadow.corners);
+        shadow.xMin = shadow.xMax = shadow.corners[0].x;
+        shadow.yMin = shadow.yMax = shadow.corners[0].y;
+        for (const SpacePoint& c : shadow.corners) {
+            shadow.xMin = std::min(shadow.xMin, c.x);
+            shadow.xMax = std::max(shadow.xMax, c.x);
+            shadow.yMin = std::min(shadow.yMin, c.y);
+            shadow.yMax = std::max(shadow.yMax, c.y);
+        }
+        shadows.push_back(shadow);
     }
     return shadows;
 }
@@ -144,6 +154,11 @@ double polygonArea(const std::vector<SpacePoint>& polygon) {
 double shadowedShare(const std::vector<PupilShadow>& shadows, double x0, double y0, double d) {
     double share = 0;
     for (const PupilShadow& shadow : shadows) {
+        if (x0 + d <= shadow.xMin || x0 >= shadow.xMax || y0 + d <= shadow.yMin || y0 >= shadow.yMax) continue;
+        // A cell wholly inside: its four corners are.
+        if (insideConvex(shadow.corners, x0, y0) && insideConvex(shadow.corners, x0 + d, y0) &&
+            insideConvex(shadow.corners, x0, y0 + d) && insideConvex(shadow.corners, x0 + d, y0 + d))
+            return 1;
         std::vector<SpacePoint> part = shadow.corners;
         part = clipped(part, x0, 0, 1, 0);
         if (!part.empty()) part = clipped(part, x0 + d, 0, -1, 0);

@@ -35,6 +35,7 @@ std::vector<FootprintOutline> footprintOutlines(const FootprintCollector& collec
 struct PupilShadow {
     int surface = 0;
     std::vector<SpacePoint> corners;  // z unused
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
 };
 
 // The shadows of the mirrors that stand in the light coming in along `incoming`.
