@@ -19,14 +19,17 @@ std::optional<double> drawnAiryRadius(const OpticalDesign& design) {
 
 }  // namespace
 
-DesignReport computeDesignReport(const OpticalDesign& design, std::string name) {
+DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
+                                 const std::vector<StockMirror>& stockMirrors, const SpotAnalysisOptions& spotOptions) {
     DesignReport report;
     report.name = std::move(name);
     report.design = design;
     report.residuals = computeResidualTable(design);
-    report.spots = analyseSpots(design);
+    report.spots = analyseSpots(design, spotOptions);
     report.airyRadius = drawnAiryRadius(design);
     report.layout = computeLayoutGeometry(design);
+    report.workshop = computeWorkshopFigures(design, stockMirrors);
+    report.stockMirrors = stockMirrors;
     return report;
 }
 

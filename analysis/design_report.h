@@ -6,6 +6,7 @@
 #include "analysis/layout_geometry.h"
 #include "analysis/residual_table.h"
 #include "analysis/spot_analysis.h"
+#include "analysis/workshop_figures.h"
 #include "design/optical_design.h"
 
 struct DesignReport {
@@ -19,9 +20,16 @@ struct DesignReport {
     std::optional<double> airyRadius;
     // The folded system in the fold plane, its rays as far as they were traced.
     LayoutGeometry layout;
+    // The figures a maker asks for, with any stock mirrors in place;
+    // nothing when the launch plane cannot be placed or there is no mirror.
+    std::optional<WorkshopFigures> workshop;
+    std::vector<StockMirror> stockMirrors;
 };
 
-DesignReport computeDesignReport(const OpticalDesign& design, std::string name);
+// The spot analysis samples and threads as `spotOptions` says.
+DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
+                                 const std::vector<StockMirror>& stockMirrors = {},
+                                 const SpotAnalysisOptions& spotOptions = {});
 
 // Whether the design traced: the residual table reached its end.
 inline bool designTraced(const DesignReport& report) { return !report.residuals.failure; }

@@ -21,27 +21,10 @@ constexpr int SECTION_STEPS = 64;
 
 FoldPoint scaled(FoldPoint p, double factor) { return {p.x * factor, p.z * factor}; }
 
-// The vector of local components (x, z), and the point at local (x, z).
-FoldPoint directionInFrame(const FoldFrame& frame, double x, double z) {
-    return {x * frame.xAxis.x + z * frame.zAxis.x, x * frame.xAxis.z + z * frame.zAxis.z};
-}
-
-FoldPoint pointInFrame(const FoldFrame& frame, double x, double z) {
-    const FoldPoint offset = directionInFrame(frame, x, z);
-    return {frame.origin.x + offset.x, frame.origin.z + offset.z};
-}
-
 // Turns a frame by a surface's tilt, with the rotation the trace turns its rays by.
 void turnFrame(FoldFrame& frame, const Surface& surface) {
     rotateByTilt(surface.tiltCos, surface.tiltSin, frame.xAxis.x, frame.zAxis.x);
     rotateByTilt(surface.tiltCos, surface.tiltSin, frame.xAxis.z, frame.zAxis.z);
-}
-
-// The frame the directions in front of surface 1 are stored in: its z axis
-// points along the incoming light whatever the parity of the system.
-FoldFrame incomingFrame(const OpticalDesign& design) {
-    const double t = travelSign(design, 0);
-    return {{0, 0}, {t, 0}, {0, t}};
 }
 
 double stubLength(const OpticalDesign& design, const std::vector<FoldFrame>& frames) {
@@ -117,6 +100,20 @@ void followSurfaceFrames(const OpticalDesign& design, std::vector<FoldFrame>& fr
 }
 
 }  // namespace
+
+FoldPoint directionInFrame(const FoldFrame& frame, double x, double z) {
+    return {x * frame.xAxis.x + z * frame.zAxis.x, x * frame.xAxis.z + z * frame.zAxis.z};
+}
+
+FoldPoint pointInFrame(const FoldFrame& frame, double x, double z) {
+    const FoldPoint offset = directionInFrame(frame, x, z);
+    return {frame.origin.x + offset.x, frame.origin.z + offset.z};
+}
+
+FoldFrame incomingFrame(const OpticalDesign& design) {
+    const double t = travelSign(design, 0);
+    return {{0, 0}, {t, 0}, {0, t}};
+}
 
 LayoutGeometry computeLayoutGeometry(const OpticalDesign& design) {
     LayoutGeometry layout;

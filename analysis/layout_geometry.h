@@ -58,6 +58,13 @@ struct LayoutGeometry {
     std::optional<TraceFailureKind> failure;
 };
 
+// The vector of a frame's local components (x, z), and the point at local (x, z).
+FoldPoint directionInFrame(const FoldFrame& frame, double x, double z);
+FoldPoint pointInFrame(const FoldFrame& frame, double x, double z);
+// The frame the directions in front of surface 1 are stored in: its z axis
+// points along the incoming light whatever the parity of the system.
+FoldFrame incomingFrame(const OpticalDesign& design);
+
 // The whole layout: the frames, the ray bundle traced with the trace's own
 // loop, and the section spans. The design is read only.
 LayoutGeometry computeLayoutGeometry(const OpticalDesign& design);

@@ -1,82 +1,62 @@
 #include "analysis/spot_analysis.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "design/optical_design.h"
+#include "trace/batched_trace.h"
 #include "trace/ray_trace.h"
-#include "trace/trace_loop.h"
+
+#ifndef __EMSCRIPTEN__
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#endif
 
 namespace {
 
-// Traces N rays of the field point from the pupil points side by side and
-// hands each, in order, to `landedAt`: its landing point on the focal
-// surface, or nothing when it missed a surface or landed at no finite
-// position. The intersections of the rays that land widen the footprints. A
-// group in which a ray misses is traced again ray by ray, to tell which.
-template <size_t N, typename LandedAt>
-void traceRays(const OpticalDesign& launchReady, FieldPoint field, const PupilSample* points,
-               std::vector<MirrorFootprint>& footprints, LandedAt&& landedAt) {
-    const double semiAperture = launchReady.semiAperture;
-    std::array<Ray, N> rays;
-    for (size_t lane = 0; lane < N; ++lane)
-        rays[lane] = launchRayAt(launchReady, field, points[lane].x * semiAperture, points[lane].y * semiAperture);
-    std::array<std::array<LandingPoint, MAX_SURFACES>, N> hits;
-    try {
-        // The focal surface is not turned back out of its tilt: x and y stay in its own frame.
-        traceRaysVisiting(launchReady, rays, TraceMode::LastSurfaceFrame, [&hits](size_t lane, int i, const Ray& at) {
-            hits[lane][static_cast<size_t>(i - 1)] = {at.x, at.y};
+// Runs work(0) .. work(count - 1), on up to `threads` threads of oneTBB's
+// pool (0: every core); the browser build runs them in order on its one thread.
+template <typename Work>
+void forEachIndex(size_t count, int threads, Work&& work) {
+#ifdef __EMSCRIPTEN__
+    (void)threads;
+    for (size_t index = 0; index < count; ++index) work(index);
+#else
+    tbb::task_arena arena(threads > 0 ? threads : tbb::task_arena::automatic);
+    arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1), [&](const tbb::blocked_range<size_t>& range) {
+            for (size_t index = range.begin(); index != range.end(); ++index) work(index);
         });
-    } catch (const TraceFailure&) {
-        if constexpr (N == 1) {
-            landedAt(std::nullopt);
-        } else {
-            for (size_t lane = 0; lane < N; ++lane)
-                traceRays<1>(launchReady, field, points + lane, footprints, landedAt);
-        }
-        return;
-    }
-    for (size_t lane = 0; lane < N; ++lane) {
-        const Ray& ray = rays[lane];
-        if (!std::isfinite(ray.x) || !std::isfinite(ray.y)) {
-            landedAt(std::nullopt);
-            continue;
-        }
-        for (size_t i = 0; i < footprints.size(); ++i)
-            includeInFootprint(footprints[i], hits[lane][i].x, hits[lane][i].y);
-        landedAt(LandingPoint{ray.x, ray.y});
-    }
-}
-
-// Rays traced side by side keep the processor busy while each waits on its
-// divisions and square roots: four trace the report about a fifth faster
-// than one at a time; more gained nothing.
-constexpr size_t RAYS_SIDE_BY_SIDE = 4;
-
-template <typename LandedAt>
-void traceAll(const OpticalDesign& launchReady, FieldPoint field, const std::vector<PupilSample>& points,
-              std::vector<MirrorFootprint>& footprints, LandedAt&& landedAt) {
-    size_t k = 0;
-    for (; k + RAYS_SIDE_BY_SIDE <= points.size(); k += RAYS_SIDE_BY_SIDE)
-        traceRays<RAYS_SIDE_BY_SIDE>(launchReady, field, &points[k], footprints, landedAt);
-    for (; k < points.size(); ++k) traceRays<1>(launchReady, field, &points[k], footprints, landedAt);
-}
-
-// The statistics of one field point from the grid; the rim rays only widen
-// the footprints, since they would weigh the pupil's edge too much.
-SpotStatistics traceField(const OpticalDesign& launchReady, FieldPoint field, std::vector<LandingPoint>& landed,
-                          std::vector<MirrorFootprint>& footprints) {
-    landed.clear();
-    int lost = 0;
-    traceAll(launchReady, field, densePupilGrid(), footprints, [&landed, &lost](std::optional<LandingPoint> at) {
-        if (at)
-            landed.push_back(*at);
-        else
-            ++lost;
     });
-    traceAll(launchReady, field, pupilRim(), footprints, [](std::optional<LandingPoint>) {});
-    return spotStatistics(landed, lost);
+#endif
+}
+
+// The last x of row j (counted from the centre) that lies in the circle of
+// radius `steps`: whole numbers decide, so the rim points are kept exactly.
+int rowHalfWidth(int steps, int j) {
+    const int room = steps * steps - j * j;
+    int half = static_cast<int>(std::sqrt(static_cast<double>(room)));
+    while (half * half > room) --half;
+    while ((half + 1) * (half + 1) <= room) ++half;
+    return half;
+}
+
+std::vector<PupilSample> squareGridInCircle(int steps) {
+    std::vector<PupilSample> grid;
+    for (int j = -steps; j <= steps; ++j) {
+        const int half = rowHalfWidth(steps, j);
+        for (int i = -half; i <= half; ++i)
+            grid.push_back({static_cast<double>(i) / steps, static_cast<double>(j) / steps});
+    }
+    return grid;
 }
 
 std::vector<PupilSample> pointsOnTheRim() {
@@ -88,46 +68,194 @@ std::vector<PupilSample> pointsOnTheRim() {
     return rim;
 }
 
-std::vector<PupilSample> squareGridInCircle() {
-    std::vector<PupilSample> grid;
-    constexpr int steps = PUPIL_GRID_STEPS;
-    for (int j = -steps; j <= steps; ++j) {
-        for (int i = -steps; i <= steps; ++i) {
-            // Whole numbers decide which points lie in the circle, so the rim points are kept exactly.
-            if (i * i + j * j > steps * steps) continue;
-            grid.push_back({static_cast<double>(i) / steps, static_cast<double>(j) / steps});
-        }
-    }
-    return grid;
+// Whole rows of the grid, at least this many rays, make one block of work.
+// The blocks are the same for any number of threads, and their results are
+// combined in the grid's order.
+constexpr size_t BLOCK_RAYS = 2048;
+
+// The rays of one field point that one block traces: rows [firstRow, endRow)
+// of the grid, which start at ray firstRay of the field's grid, or the rim.
+struct RayBlock {
+    size_t field;  // index into the field points
+    bool rim;
+    int firstRow, endRow;
+    size_t firstRay, rays;
+};
+
+// What a block leaves besides its landing points: how many landed, how many
+// did not, and the footprints its landed rays widened.
+struct BlockResult {
+    size_t landed = 0;
+    int lost = 0;
+    std::vector<MirrorFootprint> footprints;
+};
+
+// Widens `footprint` by the intersections another footprint holds, as if
+// they had been included one by one after its own.
+void includeFootprint(MirrorFootprint& footprint, const MirrorFootprint& later) {
+    footprint.points += later.points;
+    if (later.xMin < footprint.xMin) footprint.xMin = later.xMin;
+    if (later.xMax > footprint.xMax) footprint.xMax = later.xMax;
+    if (later.yMin < footprint.yMin) footprint.yMin = later.yMin;
+    if (later.yMax > footprint.yMax) footprint.yMax = later.yMax;
+    if (later.largestRadiusSquared > footprint.largestRadiusSquared)
+        footprint.largestRadiusSquared = later.largestRadiusSquared;
 }
+
+class SpotTracer {
+public:
+    SpotTracer(const OpticalDesign& launchReady, std::vector<FieldPoint> fields, int steps)
+        : design_(launchReady), fields_(std::move(fields)), steps_(steps), rim_(pointsOnTheRim()) {}
+
+    // Each field point's grid rows in blocks, then its rim.
+    std::vector<RayBlock> blocks() const {
+        std::vector<RayBlock> blocks;
+        for (size_t field = 0; field < fields_.size(); ++field) {
+            int first = -steps_;
+            size_t firstRay = 0;
+            size_t rays = 0;
+            for (int j = -steps_; j <= steps_; ++j) {
+                rays += static_cast<size_t>(2 * rowHalfWidth(steps_, j) + 1);
+                if (rays < BLOCK_RAYS && j < steps_) continue;
+                blocks.push_back({field, false, first, j + 1, firstRay, rays});
+                first = j + 1;
+                firstRay += rays;
+                rays = 0;
+            }
+            blocks.push_back({field, true, 0, 0, 0, rim_.size()});
+        }
+        return blocks;
+    }
+
+    // Traces the block's rays as the plot launches them and writes the
+    // landing points of a grid block to `landed`, in the grid's order. The
+    // focal surface is not turned back out of its tilt: x and y stay in its
+    // own frame.
+    BlockResult trace(const RayBlock& block, LandingPoint* landed) const {
+        // Each thread keeps its batch from block to block.
+        thread_local RayBatch batch;
+        thread_local BatchIntersections batchIntersections;
+        RayBatch& rays = batch;
+        BatchIntersections& intersections = batchIntersections;
+        rays.resize(block.rays);
+        // The launch leaves x and y to the pupil point: launched once, then placed.
+        const Ray launched = launchRayAt(design_, fields_[block.field], 0, 0);
+        const double semiAperture = design_.semiAperture;
+        size_t k = 0;
+        auto place = [&](double px, double py) {
+            Ray ray = launched;
+            ray.x = px * semiAperture;
+            ray.y = py * semiAperture;
+            rays.set(k++, ray);
+        };
+        if (block.rim) {
+            for (const PupilSample& point : rim_) place(point.x, point.y);
+        } else {
+            for (int j = block.firstRow; j < block.endRow; ++j) {
+                const int half = rowHalfWidth(steps_, j);
+                for (int i = -half; i <= half; ++i) place(static_cast<double>(i) / steps_, static_cast<double>(j) / steps_);
+            }
+        }
+        traceBatch(design_, rays, TraceMode::LastSurfaceFrame, &intersections);
+
+        // A ray that missed a surface or landed at no finite position is lost.
+        const size_t size = rays.size();
+        thread_local std::vector<uint8_t> landsFlags;
+        std::vector<uint8_t>& lands = landsFlags;
+        lands.resize(size);
+        BlockResult result;
+        for (k = 0; k < size; ++k) {
+            const double x = rays.x[k];
+            const double y = rays.y[k];
+            lands[k] = !rays.missed[k] && std::isfinite(x) && std::isfinite(y);
+            if (!lands[k])
+                ++result.lost;
+            else if (!block.rim)
+                landed[result.landed++] = {x, y};
+        }
+        // Each footprint in a local record, widened ray after ray in order.
+        for (int i = 1; i < design_.surfaceCount; ++i) {
+            MirrorFootprint footprint{.surface = i};
+            const double* x = intersections.x.data() + static_cast<size_t>(i - 1) * size;
+            const double* y = intersections.y.data() + static_cast<size_t>(i - 1) * size;
+            for (k = 0; k < size; ++k)
+                if (lands[k]) includeInFootprint(footprint, x[k], y[k]);
+            result.footprints.push_back(footprint);
+        }
+        return result;
+    }
+
+private:
+    const OpticalDesign& design_;
+    std::vector<FieldPoint> fields_;
+    int steps_;
+    std::vector<PupilSample> rim_;
+};
 
 }  // namespace
 
 const std::vector<PupilSample>& densePupilGrid() {
-    static const std::vector<PupilSample> grid = squareGridInCircle();
+    static const std::vector<PupilSample> grid = squareGridInCircle(PUPIL_GRID_STEPS);
     return grid;
 }
+
+std::vector<PupilSample> densePupilGrid(int steps) { return squareGridInCircle(steps); }
 
 const std::vector<PupilSample>& pupilRim() {
     static const std::vector<PupilSample> rim = pointsOnTheRim();
     return rim;
 }
 
-std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design) {
+std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const SpotAnalysisOptions& options) {
     OpticalDesign launchReady;
     try {
         launchReady = withLaunchPlane(design);
     } catch (const TraceFailure&) {
         return std::nullopt;
     }
-    SpotAnalysis analysis;
-    for (int i = 1; i < design.surfaceCount; ++i) analysis.footprints.push_back(MirrorFootprint{.surface = i});
-    std::vector<LandingPoint> landed;
-    landed.reserve(densePupilGrid().size());
     std::vector<FieldPoint> fields = {FieldPoint::Centre};
     if (design.fieldSin != 0)
         fields.insert(fields.end(), {FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y, FieldPoint::MirroredY});
-    for (FieldPoint field : fields)
-        analysis.spots.push_back({field, traceField(launchReady, field, landed, analysis.footprints)});
+    const SpotTracer tracer(launchReady, fields, options.gridSteps);
+    const std::vector<RayBlock> blocks = tracer.blocks();
+    // Each grid block writes its landing points from its first ray's place
+    // in its field's array; the points are closed up in order afterwards.
+    // The arrays are left uninitialised, so that the threads that fill them
+    // are the first to touch their pages.
+    std::vector<size_t> gridRays(fields.size(), 0);
+    for (const RayBlock& block : blocks)
+        if (!block.rim) gridRays[block.field] += block.rays;
+    std::vector<std::unique_ptr<LandingPoint[]>> landed;
+    for (size_t rays : gridRays) landed.emplace_back(new LandingPoint[rays]);
+    std::vector<BlockResult> results(blocks.size());
+    forEachIndex(blocks.size(), options.threads, [&](size_t b) {
+        const RayBlock& block = blocks[b];
+        results[b] = tracer.trace(block, block.rim ? nullptr : landed[block.field].get() + block.firstRay);
+    });
+
+    // The footprints widen in the order of the blocks: field after field, its grid, then its rim.
+    SpotAnalysis analysis;
+    for (int i = 1; i < design.surfaceCount; ++i) analysis.footprints.push_back(MirrorFootprint{.surface = i});
+    for (const BlockResult& result : results)
+        for (size_t f = 0; f < analysis.footprints.size(); ++f)
+            includeFootprint(analysis.footprints[f], result.footprints[f]);
+
+    // Each field point's statistics from its grid's landing points in the
+    // grid's order; the rim rays only widen the footprints, since they would
+    // weigh the pupil's edge too much.
+    analysis.spots.resize(fields.size());
+    forEachIndex(fields.size(), options.threads, [&](size_t field) {
+        LandingPoint* points = landed[field].get();
+        size_t end = 0;
+        int lost = 0;
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            if (blocks[b].field != field || blocks[b].rim) continue;
+            const LandingPoint* from = points + blocks[b].firstRay;
+            std::copy(from, from + results[b].landed, points + end);
+            end += results[b].landed;
+            lost += results[b].lost;
+        }
+        analysis.spots[field] = {fields[field], spotStatistics(std::span<const LandingPoint>(points, end), lost)};
+    });
     return analysis;
 }

@@ -18,8 +18,10 @@ struct OpticalDesign;
 // the rim points on the two axes among them.
 constexpr int PUPIL_GRID_STEPS = 57;
 
-// The square grid in units of the pupil radius, row by row.
+// The square grid of PUPIL_GRID_STEPS in units of the pupil radius, row by row.
 const std::vector<PupilSample>& densePupilGrid();
+// The same grid with `steps` steps from the centre to the rim.
+std::vector<PupilSample> densePupilGrid(int steps);
 
 // Points a degree apart on the pupil's rim. Between its axis points the grid
 // stays inside the rim by up to half a percent of the radius; these rays
@@ -39,7 +41,14 @@ struct SpotAnalysis {
     std::vector<MirrorFootprint> footprints;
 };
 
+// How densely the pupil is sampled and how many threads trace it. The
+// results are the same for any number of threads.
+struct SpotAnalysisOptions {
+    int gridSteps = PUPIL_GRID_STEPS;  // 565 steps hold a million rays
+    int threads = 0;                   // 0: every core (one in the browser build)
+};
+
 // Traces the grid at every field point. Nothing when the launch plane cannot
 // be placed (a beam wider than surface 1); rays that miss a surface are
 // counted as lost. The design is read only.
-std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design);
+std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const SpotAnalysisOptions& options = {});

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "app/new_command.h"
 #include "app/report_command.h"
 #include "app/shell.h"
 #include "platform/file_system.h"
@@ -101,7 +102,9 @@ std::string launcherHelp() {
            "usage: quandometrix [--display=ega|ega-mono|hercules|cga|none] [--graphics=auto|sixel|kitty|mosaic]\n"
            "                    [--keys=FILE [--shots=DIR]] [--help] [--version]\n"
            "       quandometrix report [--format=text|json] [--spots=FILE.png [--display=ADAPTER]]\n"
-           "                           [--layout=FILE.svg] DESIGN.qd\n"
+           "                           [--layout=FILE.svg] [--mirror=SURFACE:DIAMETER,...] [--threads=N]\n"
+           "                           DESIGN.qd\n"
+           "       quandometrix new KIND --aperture=A --f-ratio=N [options] --out=FILE.qd [--force]\n"
            "\n"
            "  --display=ADAPTER  the display to emulate: ega (default), ega-mono, hercules, cga or none\n"
            "  --graphics=HOW     how plots reach the terminal: auto (default), sixel, kitty or mosaic\n"
@@ -113,9 +116,16 @@ std::string launcherHelp() {
            "\n"
            "report prints every result of a design file without a terminal: the listing, the residual\n"
            "table, the spot sizes and the mirror footprints, as text or JSON; --spots also writes the\n"
-           "spot diagram as a PNG, --layout the layout (Alt+L) as SVG. Exit status 0, 4 when the design\n"
-           "does not trace or an output cannot be written, 2 for a bad option or a file that cannot be\n"
-           "read or is not a design.\n"
+           "spot diagram as a PNG, --layout the layout (Alt+L) as SVG, each file whole or none of them;\n"
+           "--threads sets how many threads trace the spots (default every core; the figures are the same).\n"
+           "Exit status 0, 4 when the design does not trace, 2 for a bad option, a file that cannot be\n"
+           "read or is not a design, an output that names the design or another output's file, or a\n"
+           "report or output file that cannot be written.\n"
+           "\n"
+           "new writes a starting design of a KIND (newtonian, cassegrain, ritchey-chretien, dall-kirkham,\n"
+           "gregorian, herschelian, schiefspiegler) from its aperture and focal ratio; it never replaces a\n"
+           "file unless --force is given. Exit status 0, 2 for a bad option or a design that cannot be made,\n"
+           "4 when the design file cannot be written.\n"
            "\n"
            "Exit status: 0 after Quit or the end of a key script, 1 when no graphics mode is available,\n"
            "2 for a bad option, a bad key script or no terminal, 3 after a fatal run-time error or an unexpected\n"
@@ -204,30 +214,37 @@ int runProgramCommand(const std::vector<std::string>& args, std::ostream& out, s
     return runInTerminal(*options, err);
 }
 
-// A command named by the first word of the command line; it gets the words after it.
-struct Subcommand {
+// A command of the command line: the program itself, or a subcommand named
+// by the first word, which gets the words after it.
+struct Command {
     std::string_view name;
     int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+    int unwrittenOutputStatus;  // the status when its standard output does not arrive
 };
 
-const Subcommand SUBCOMMANDS[] = {
-    {"report", runReportCommand},
+const Command PROGRAM = {"", runProgramCommand, EXIT_OUTPUT_ERROR};
+
+const Command SUBCOMMANDS[] = {
+    {"report", runReportCommand, EXIT_REPORT_NOT_WRITTEN},
+    {"new", runNewCommand, EXIT_OUTPUT_ERROR},
 };
 
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+const Command& commandFor(const std::vector<std::string>& args) {
     if (!args.empty()) {
-        for (const Subcommand& command : SUBCOMMANDS)
-            if (args.front() == command.name) return command.run({args.begin() + 1, args.end()}, out, err);
+        for (const Command& command : SUBCOMMANDS)
+            if (args.front() == command.name) return command;
     }
-    return runProgramCommand(args, out, err);
+    return PROGRAM;
 }
 
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const Command& command = commandFor(args);
     int status = EXIT_FATAL;
     try {
-        status = runCommand(args, out, err);
+        status = &command == &PROGRAM ? command.run(args, out, err)
+                                      : command.run({args.begin() + 1, args.end()}, out, err);
     } catch (const std::exception& e) {
         // Out of memory or another failure that no command handles; the
         // unwinding has given the terminal back by now.
@@ -235,12 +252,13 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     } catch (...) {
         err << "quandometrix: ended by an unexpected error; the design in memory was not saved\n";
     }
-    // Output that never arrived (a full disk, a closed pipe) is a failure too.
+    // Output that never arrived (a full disk, a closed pipe) is a failure too,
+    // also of a report whose design did not trace, which is written all the same.
     const bool outWritten = static_cast<bool>(out.flush());
-    if (!outWritten && status == EXIT_OK) {
+    if (!outWritten && (status == EXIT_OK || status == EXIT_TRACE_FAILED)) {
         err << "quandometrix: cannot write the output\n";
-        status = EXIT_OUTPUT_ERROR;
+        status = command.unwrittenOutputStatus;
     }
-    if (!err.flush() && status == EXIT_OK) status = EXIT_OUTPUT_ERROR;
+    if (!err.flush() && status == EXIT_OK) status = command.unwrittenOutputStatus;
     return status;
 }

@@ -1,10 +1,13 @@
 #include "app/report_command.h"
 
 #include <algorithm>
-#include <fstream>
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "analysis/design_report.h"
 #include "app/launcher.h"
@@ -14,6 +17,7 @@
 #include "design/design_file.h"
 #include "plot/layout_svg.h"
 #include "platform/exit_status.h"
+#include "platform/cp437.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -25,8 +29,41 @@ struct ReportOptions {
     std::string spotsFile;
     std::string layoutFile;
     std::optional<DisplayAdapter> adapter;
+    int threads = 0;  // 0: every core
     std::string designFile;
+    std::vector<StockMirror> stockMirrors;
 };
+
+// A positive, finite number that is the whole of the text.
+std::optional<double> positiveNumber(const std::string& text) {
+    double value = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (problem != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || !(value > 0))
+        return std::nullopt;
+    return value;
+}
+
+// SURFACE:DIAMETER, several separated by commas: the mirrors made smaller than their footprints.
+bool parseStockMirrors(const std::string& value, std::vector<StockMirror>& stock, std::string& error) {
+    size_t start = 0;
+    while (start <= value.size()) {
+        const size_t comma = std::min(value.find(',', start), value.size());
+        const std::string item = value.substr(start, comma - start);
+        const size_t colon = item.find(':');
+        int surface = 0;
+        const char* surfaceEnd = item.data() + (colon == std::string::npos ? 0 : colon);
+        const auto [end, problem] = std::from_chars(item.data(), surfaceEnd, surface);
+        const std::optional<double> diameter =
+            colon == std::string::npos ? std::nullopt : positiveNumber(item.substr(colon + 1));
+        if (colon == std::string::npos || problem != std::errc{} || end != surfaceEnd || !diameter) {
+            error = "--mirror takes SURFACE:DIAMETER, not '" + item + "'";
+            return false;
+        }
+        stock.push_back({surface, *diameter});
+        start = comma + 1;
+    }
+    return true;
+}
 
 // One option of the command line: its name and how its value changes the options.
 struct ReportOption {
@@ -57,11 +94,29 @@ const ReportOption REPORT_OPTIONS[] = {
          options.layoutFile = value;
          return true;
      }},
+    {"--mirror",
+     [](ReportOptions& options, const std::string& value, std::string& error) {
+         return parseStockMirrors(value, options.stockMirrors, error);
+     }},
     {"--display",
      [](ReportOptions& options, const std::string& value, std::string& error) {
          options.adapter = displayAdapterNamed(value);
          if (!options.adapter) error = unknownDisplayError(value);
          return options.adapter.has_value();
+     }},
+    {"--threads",
+     [](ReportOptions& options, const std::string& value, std::string& error) {
+         // A whole number from 1 to 1024, in plain digits.
+         const bool digits = value.size() <= 4 && std::all_of(value.begin(), value.end(), [](char c) {
+             return c >= '0' && c <= '9';
+         });
+         const int threads = digits ? std::stoi(value) : 0;
+         if (threads < 1 || threads > 1024) {
+             error = "--threads needs a whole number from 1 to 1024, not '" + value + "'";
+             return false;
+         }
+         options.threads = threads;
+         return true;
      }},
 };
 
@@ -110,46 +165,117 @@ std::optional<ReportOptions> parseReportOptions(const std::vector<std::string>& 
     return options;
 }
 
-// Reads the file as Load reads a design, into the design of a fresh program.
-std::optional<OpticalDesign> readDesign(const std::string& path, std::string& error) {
+// A path as a message shows it: never a control character raw on the terminal.
+std::string shown(const std::string& path) { return printableUtf8Name(path); }
+
+// Reads the file as Load reads a design, into the design of a fresh program;
+// `file` is the file that was read.
+std::optional<OpticalDesign> readDesign(const std::string& path, FileIdentity& file, std::string& error) {
     const std::string stem = hasExtension(path, DESIGN_EXTENSION) ? path.substr(0, path.size() - DESIGN_EXTENSION.size()) : path;
-    DesignFileRead file = readDesignFile(stem, OpticalDesign{});
-    if (file.error == PlatformError::FileNotFound) {
-        error = "cannot read " + path + ": no such file";
+    DesignFileRead read = readDesignFile(stem, OpticalDesign{});
+    if (read.error == PlatformError::FileNotFound) {
+        error = "cannot read " + shown(path) + ": no such file";
         return std::nullopt;
     }
-    if (file.error != PlatformError::None) {
-        error = "cannot read " + path;
+    if (read.error != PlatformError::None) {
+        error = "cannot read " + shown(path);
         return std::nullopt;
     }
-    std::optional<OpticalDesign>& design = file.design;
+    std::optional<OpticalDesign>& design = read.design;
     if (!design) {
-        const DesignFileProblem& problem = file.problem;
-        error = path + ": " + (problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : "") + problem.what;
+        const DesignFileProblem& problem = read.problem;
+        error = shown(path) + ": " + (problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : "") + problem.what;
         return std::nullopt;
     }
     // Named as Load names it: the name without its directory and extension.
     design->designName = stem.substr(stem.find_last_of('/') + 1);
     design->designLoaded = true;
+    file = read.file;
     return design;
 }
 
-std::string spotPictureFailure(SpotPictureResult result, const std::string& path) {
-    switch (result) {
-        case SpotPictureResult::Written: break;
-        case SpotPictureResult::NoGraphicsMode: return "the display has no graphics mode for the spot diagram";
-        case SpotPictureResult::TraceFailed: return "the spot diagram was not drawn: a ray misses a surface";
-        case SpotPictureResult::NotWritten: return "cannot write " + path;
+// A file that an option asks the report to write.
+struct OutputPath {
+    std::string_view option;
+    std::string path;
+};
+
+// Every output file the options name.
+std::vector<OutputPath> outputPaths(const ReportOptions& options) {
+    std::vector<OutputPath> paths;
+    if (!options.spotsFile.empty()) paths.push_back({"--spots", options.spotsFile});
+    if (!options.layoutFile.empty()) paths.push_back({"--layout", options.layoutFile});
+    return paths;
+}
+
+// Why the outputs cannot be written as asked: one would overwrite the design,
+// or two reach the same file (by links, "./", or another name of the
+// directory); empty when they can. A path whose directory does not exist
+// reaches no file and fails when it is written.
+std::string outputCollision(const std::vector<OutputPath>& paths, const FileIdentity& design) {
+    std::vector<std::optional<FileIdentity>> reached;
+    for (const OutputPath& output : paths) {
+        const std::optional<FileIdentity> file = fileIdentity(output.path);
+        const std::string named = std::string(output.option) + "=" + shown(output.path);
+        if (file == design) return named + " would overwrite the design file";
+        for (size_t k = 0; k < reached.size(); ++k) {
+            if (file && reached[k] == file)
+                return std::string(paths[k].option) + "=" + shown(paths[k].path) + " and " + named + " name the same file";
+        }
+        reached.push_back(file);
     }
     return {};
 }
 
-// Writes the layout drawing; false when the file cannot be written.
-bool writeLayoutSvg(const DesignReport& report, const std::string& path) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << layoutSvg(report.design, report.layout);
-    file.close();
-    return static_cast<bool>(file);
+std::string spotPictureFailure(SpotPictureResult result) {
+    switch (result) {
+        case SpotPictureResult::Drawn: break;
+        case SpotPictureResult::NoGraphicsMode: return "the display has no graphics mode for the spot diagram";
+        case SpotPictureResult::TraceFailed: return "the spot diagram was not drawn: a ray misses a surface";
+    }
+    return {};
+}
+
+// A file of the report, made and waiting to be written.
+struct OutputFile {
+    std::string path;
+    std::string contents;
+};
+
+// Writes every file, and the printed report, or leaves every file as it was:
+// each file goes to a temporary beside it, the report is printed, and only
+// then are the temporaries renamed over their files. False, with the line
+// for stderr in `error`, when a file cannot be written. A report that does
+// not reach `out` keeps no file; the launcher's output check says so.
+bool writeOutputs(const std::vector<OutputFile>& files, const std::string& printed, std::ostream& out,
+                  std::string& error) {
+    std::vector<StagedFile> staged;
+    const auto discardAll = [&staged](size_t from) {
+        for (size_t k = from; k < staged.size(); ++k) discardReplacement(staged[k]);
+    };
+    for (const OutputFile& file : files) {
+        StagedFile temporary;
+        if (stageReplacement(file.path, file.contents, temporary) != PlatformError::None) {
+            discardAll(0);
+            error = "cannot write " + shown(file.path);
+            return false;
+        }
+        staged.push_back(std::move(temporary));
+    }
+    out << printed;
+    if (!out.flush()) {
+        discardAll(0);
+        return true;
+    }
+    for (size_t k = 0; k < staged.size(); ++k) {
+        if (commitReplacement(staged[k]) != PlatformError::None) {
+            // The renames before it cannot be taken back; the rest are not made.
+            discardAll(k + 1);
+            error = "cannot write " + shown(files[k].path);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -157,39 +283,57 @@ bool writeLayoutSvg(const DesignReport& report, const std::string& path) {
 int runReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string error;
     const std::optional<ReportOptions> options = parseReportOptions(args, error);
-    const std::optional<OpticalDesign> design = options ? readDesign(options->designFile, error) : std::nullopt;
-    if (!design) {
+    FileIdentity designFile;
+    const std::optional<OpticalDesign> design = options ? readDesign(options->designFile, designFile, error) : std::nullopt;
+    if (design) error = outputCollision(outputPaths(*options), designFile);
+    if (!design || !error.empty()) {
         err << "quandometrix report: " << error << "\n";
         return EXIT_USAGE;
     }
-    const DesignReport report = computeDesignReport(*design, design->designName);
+    for (const StockMirror& stock : options->stockMirrors)
+        if (stock.surface < 1 || stock.surface >= design->surfaceCount) {
+            err << "quandometrix report: --mirror: surface " << stock.surface << " is not a mirror of "
+                << options->designFile << "\n";
+            return EXIT_USAGE;
+        }
+    const DesignReport report = computeDesignReport(*design, design->designName, options->stockMirrors,
+                                                    SpotAnalysisOptions{.threads = options->threads});
     int status = designTraced(report) ? EXIT_OK : EXIT_TRACE_FAILED;
+    // What the design's failures leave out, said once the report is written.
+    std::vector<std::string> notes;
+    std::vector<OutputFile> files;
     if (!options->spotsFile.empty()) {
-        const SpotPictureResult picture =
-            writeSpotDiagramPng(*design, options->adapter.value_or(LaunchOptions{}.adapter), options->spotsFile);
-        if (picture != SpotPictureResult::Written) {
-            err << "quandometrix report: " << spotPictureFailure(picture, options->spotsFile) << "\n";
-            // A picture that cannot be drawn for its ray is the design's failure and
-            // the report goes on; a display without graphics is the command line's.
-            if (picture == SpotPictureResult::NoGraphicsMode) return EXIT_USAGE;
-            if (picture == SpotPictureResult::NotWritten) return EXIT_OUTPUT_ERROR;
+        SpotPicture picture = spotDiagramPng(*design, options->adapter.value_or(LaunchOptions{}.adapter));
+        // A display without graphics is the command line's failure; a picture
+        // that cannot be drawn for its ray is the design's, and the report goes on.
+        if (picture.result == SpotPictureResult::NoGraphicsMode) {
+            err << "quandometrix report: " << spotPictureFailure(picture.result) << "\n";
+            return EXIT_USAGE;
+        }
+        if (picture.result == SpotPictureResult::TraceFailed) {
+            notes.push_back(spotPictureFailure(picture.result));
             status = EXIT_TRACE_FAILED;
+        } else {
+            files.push_back({options->spotsFile, std::move(picture.png)});
         }
     }
     if (!options->layoutFile.empty()) {
-        if (!writeLayoutSvg(report, options->layoutFile)) {
-            err << "quandometrix report: cannot write " << options->layoutFile << "\n";
-            return EXIT_OUTPUT_ERROR;
-        }
+        files.push_back({options->layoutFile, layoutSvg(report.design, report.layout)});
         // The drawing holds each ray as far as it was traced.
         if (report.layout.failure) {
-            err << "quandometrix report: the layout's rays stop where a ray misses a surface\n";
+            notes.emplace_back("the layout's rays stop where a ray misses a surface");
             status = EXIT_TRACE_FAILED;
         }
     }
-    if (options->format == ReportFormat::Json)
-        out << reportJson(report).dump(2) << "\n";
-    else
-        out << reportText(report);
+    const std::string printed =
+        options->format == ReportFormat::Json ? reportJson(report).dump(2) + "\n" : reportText(report);
+    if (!writeOutputs(files, printed, out, error)) {
+        err << "quandometrix report: " << error << "\n";
+        return EXIT_REPORT_NOT_WRITTEN;
+    }
+    // A report that did not arrive has one line of its own, from the launcher.
+    if (out) {
+        for (const std::string& note : notes) err << "quandometrix report: " << note << "\n";
+    }
     return status;
 }

@@ -98,6 +98,45 @@ Json layout(const LayoutGeometry& geometry) {
     return {{"vertices", foldPoints(vertices)}, {"axes", foldPoints(geometry.axes)}};
 }
 
+Json mirrorSizes(const WorkshopFigures& figures) {
+    Json list = Json::array();
+    for (const MirrorSize& m : figures.mirrors)
+        list.push_back({{"surface", m.surface},
+                        {"diameter", number(m.diameter)},
+                        {"minor_axis", number(m.minorAxis)},
+                        {"major_axis", number(m.majorAxis)},
+                        {"offset", number(m.offset)}});
+    return list;
+}
+
+// The figures a maker asks for by name; null when the beam is wider than surface 1.
+Json workshop(const DesignReport& report) {
+    if (!report.workshop) return nullptr;
+    const WorkshopFigures& w = *report.workshop;
+    Json object = Json::object();
+    object["mirrors"] = mirrorSizes(w);
+    object["obstruction"] = w.obstruction ? Json{{"diameter_fraction", number(w.obstruction->diameterFraction)},
+                                                 {"area_fraction", number(w.obstruction->areaFraction)}}
+                                          : Json(nullptr);
+    object["clearance"] = number(w.clearance);
+    object["fully_illuminated_field"] = number(w.fullyIlluminatedField);
+    object["illuminated_75_field"] = number(w.illuminated75Field);
+    object["focal_length_paraxial"] = number(w.focalLengthParaxial);
+    object["focal_ratio_paraxial"] = number(w.focalRatioParaxial);
+    object["focal_length_marginal"] = number(w.focalLengthMarginal);
+    object["focal_ratio_marginal"] = number(w.focalRatioMarginal);
+    Json stock = Json::array();
+    for (const StockMirror& m : report.stockMirrors) stock.push_back({{"surface", m.surface}, {"diameter", m.diameter}});
+    object["stock_mirrors"] = stock;
+    Json illumination = Json::array();
+    for (const FieldIllumination& f : w.illumination)
+        illumination.push_back({{"field", spotFieldLabel(f.field)},
+                                {"fraction", number(f.fraction)},
+                                {"light_loss_magnitudes", number(f.lightLossMagnitudes)}});
+    object["illumination"] = illumination;
+    return object;
+}
+
 }  // namespace
 
 Json reportJson(const DesignReport& report) {
@@ -114,5 +153,6 @@ Json reportJson(const DesignReport& report) {
     object["airy_radius"] = number(report.airyRadius);
     object["footprints"] = footprints(report);
     object["layout"] = layout(report.layout);
+    object["workshop"] = workshop(report);
     return object;
 }

@@ -1,25 +1,31 @@
 #include "app/report_spot_picture.h"
 
 #include <memory>
+#include <new>
+#include <optional>
+#include <utility>
 
 #include "app/shell.h"
 #include "platform/png_writer.h"
 #include "platform/scripted/scripted_backend.h"
 #include "screens/line_input.h"
 
-SpotPictureResult writeSpotDiagramPng(const OpticalDesign& design, DisplayAdapter adapter, const std::string& path) {
+SpotPicture spotDiagramPng(const OpticalDesign& design, DisplayAdapter adapter) {
     auto state = std::make_unique<ProgramState>(adapter);
     // A session without keys: nothing stops the plot.
     ScriptedBackend noKeys(state->display, {});
     state->platform = &noKeys;
-    if (!startDisplay(*state)) return SpotPictureResult::NoGraphicsMode;
+    if (!startDisplay(*state)) return {SpotPictureResult::NoGraphicsMode, {}};
     state->design = design;
     state->menuSelection = menu_item::PLOT;
     try {
         plotSpotDiagram(*state, PlotVariant::Normal);
     } catch (const TraceFailure&) {
-        return SpotPictureResult::TraceFailed;
+        return {SpotPictureResult::TraceFailed, {}};
     }
     clearGraphicsBarRow(*state);
-    return writeDisplayPng(state->display, path) ? SpotPictureResult::Written : SpotPictureResult::NotWritten;
+    // A graphics screen always has pixels, so only memory can fail the encoding.
+    std::optional<std::string> png = displayPng(state->display);
+    if (!png) throw std::bad_alloc();
+    return {SpotPictureResult::Drawn, std::move(*png)};
 }

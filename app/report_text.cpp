@@ -110,10 +110,45 @@ void appendFootprints(std::string& out, const DesignReport& report) {
     }
 }
 
+std::string percent(double fraction) { return printUsing(fraction * 100, "###.##") + " %"; }
+
+void appendWorkshop(std::string& out, const DesignReport& report) {
+    if (!report.workshop) return;
+    const WorkshopFigures& w = *report.workshop;
+    out += "\nWorkshop figures (inches)\n";
+    out += "  Surface";
+    for (const std::string_view name : {"Diameter", "Minor axis", "Major axis", "Offset"}) out += rightAligned(name, VALUE.size());
+    out += '\n';
+    for (const MirrorSize& m : w.mirrors) {
+        out += rightAligned(std::to_string(m.surface), 9);
+        for (const double value : {m.diameter, m.minorAxis, m.majorAxis, m.offset}) out += field(value, VALUE);
+        if (m.ellipticalFlat) out += "  elliptical flat";
+        for (const StockMirror& stock : report.stockMirrors)
+            if (stock.surface == m.surface) out += "  made " + printUsing(stock.diameter, "##.######");
+        out += '\n';
+    }
+    if (w.obstruction)
+        out += "  " + padded("Obstruction", 26) + percent(w.obstruction->diameterFraction) + " by diameter, " +
+               percent(w.obstruction->areaFraction) + " by area\n";
+    else
+        out += "  " + padded("Obstruction", 26) + "none: no mirror stands in the incoming beam\n";
+    out += "  " + padded("Clearance", 26) + field(w.clearance, VALUE) + '\n';
+    out += "  " + padded("Fully illuminated field", 26) + field(w.fullyIlluminatedField, VALUE) + '\n';
+    out += "  " + padded("75 % illuminated field", 26) + field(w.illuminated75Field, VALUE) + '\n';
+    out += "  " + padded("Focal length, paraxial", 26) + field(w.focalLengthParaxial, VALUE) + "   focal ratio" +
+           field(w.focalRatioParaxial, VALUE) + '\n';
+    out += "  " + padded("Focal length, marginal", 26) + field(w.focalLengthMarginal, VALUE) + "   focal ratio" +
+           field(w.focalRatioMarginal, VALUE) + '\n';
+    out += "  Illumination  Field   Fraction   Light loss (magnitudes)\n";
+    for (const FieldIllumination& f : w.illumination)
+        out += std::string(16, ' ') + padded(spotFieldLabel(f.field), 6) + field(f.fraction, "###.######") +
+               field(f.lightLossMagnitudes, "#######.######") + '\n';
+}
+
 }  // namespace
 
 std::string reportText(const DesignReport& report) {
-    std::string out = "QUANDOMETRIX design report: " + validUtf8Name(report.name) + "\n\n";
+    std::string out = "QUANDOMETRIX design report: " + printableUtf8Name(report.name) + "\n\n";
     appendDesign(out, report.design);
     appendResiduals(out, report.residuals);
     if (report.residuals.failure) {
@@ -122,5 +157,6 @@ std::string reportText(const DesignReport& report) {
     }
     appendSpots(out, report);
     appendFootprints(out, report);
+    appendWorkshop(out, report);
     return out;
 }

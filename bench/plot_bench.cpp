@@ -47,9 +47,11 @@ void plotCommand(benchmark::State& bench, DisplayAdapter adapter, int16_t mode) 
 }
 
 void BM_PlotCommandEga(benchmark::State& bench) { plotCommand(bench, DisplayAdapter::EgaMono, 10); }
+void BM_PlotCommandEgaColour(benchmark::State& bench) { plotCommand(bench, DisplayAdapter::Ega, 9); }
 void BM_PlotCommandHerculesWithCapture(benchmark::State& bench) { plotCommand(bench, DisplayAdapter::Hercules, 3); }
 
 BENCHMARK(BM_PlotCommandEga)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlotCommandEgaColour)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlotCommandHerculesWithCapture)->Unit(benchmark::kMicrosecond);
 
 // Alt+L: the geometry, the frame and the pixels of the sections and rays.

@@ -2,19 +2,22 @@
 // residual table, five field points of the dense pupil grid with the rim rays
 // of the footprints, the Airy radius and the JSON text. Items are the
 // ray-surface intersections of the spot rays, comparable with TraceRay's.
+// The million-ray report runs on one and on eight threads.
 #include <benchmark/benchmark.h>
 
 #include "analysis/design_report.h"
 #include "app/report_json.h"
 #include "tests/support/design_builder.h"
 
-static void BM_ReportTiltedThreeMirror(benchmark::State& bench) {
+namespace {
+
+void reportTiltedThreeMirror(benchmark::State& bench, const SpotAnalysisOptions& options) {
     OpticalDesign design;
     // A tilted paraboloid folded twice by 45° flats onto a slightly tilted focal plane.
     buildDesign(design, {{120, 1, 1, 40}, {0, 0, 45, 6}, {0, 0, -45, 14}, {0, 0, 0.5, 0}}, 6, 0.25);
     size_t rays = 0;
     for (auto _ : bench) {
-        const DesignReport report = computeDesignReport(design, "tilted3");
+        const DesignReport report = computeDesignReport(design, "tilted3", {}, options);
         std::string text = reportJson(report).dump(2);
         benchmark::DoNotOptimize(text.data());
         rays = 0;
@@ -24,4 +27,21 @@ static void BM_ReportTiltedThreeMirror(benchmark::State& bench) {
     bench.counters["spot_rays"] = static_cast<double>(rays);
     bench.SetItemsProcessed(bench.iterations() * static_cast<int64_t>(rays) * design.surfaceCount);
 }
+
+}  // namespace
+
+// The report as the command makes it, on every core.
+static void BM_ReportTiltedThreeMirror(benchmark::State& bench) { reportTiltedThreeMirror(bench, {}); }
 BENCHMARK(BM_ReportTiltedThreeMirror)->Name("Report/tilted_three_mirror")->Unit(benchmark::kMillisecond);
+
+// A million rays per field point (565 grid steps), on the given number of threads.
+static void BM_ReportTiltedThreeMirrorMillion(benchmark::State& bench) {
+    reportTiltedThreeMirror(bench, {.gridSteps = 565, .threads = static_cast<int>(bench.range(0))});
+}
+BENCHMARK(BM_ReportTiltedThreeMirrorMillion)
+    ->Name("Report/tilted_three_mirror_1e6")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

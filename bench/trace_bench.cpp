@@ -1,6 +1,9 @@
 // The real-ray trace through plane, sphere and conic systems and through the
 // two-mirror system with its focal plane, in ray-surface intersections per
-// second; and the whole Trace command.
+// second: rays launched beforehand (TraceRay), launched and traced one by one
+// as the plot does (LaunchAndTrace), traced in batches (BatchedTrace), and the
+// plain scalar port they are measured against (PlainPort); and the whole
+// Trace command.
 // The replaced operator new below allocates with malloc, which the compiler
 // cannot see when it checks that every delete matches its new.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -9,12 +12,15 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "analysis/pupil_samples.h"
 #include "app/shell.h"
+#include "bench/plain_trace_port.h"
 #include "tests/support/design_builder.h"
+#include "trace/batched_trace.h"
 
 // Counts every allocation of the process, so the trace loops can show they make none.
 namespace {
@@ -89,6 +95,86 @@ void traceThrough(benchmark::State& bench, OpticalDesign design) {
     bench.SetItemsProcessed(bench.iterations() * static_cast<int64_t>(launched.size()) * design.surfaceCount);
 }
 
+// The pupil points of pupilRays as the launch takes them: field point and position.
+struct PupilPoint {
+    FieldPoint field;
+    double px, py;
+};
+
+std::vector<PupilPoint> pupilPoints(const OpticalDesign& design) {
+    std::vector<PupilPoint> points;
+    for (FieldPoint field : {FieldPoint::Centre, FieldPoint::MinusX})
+        for (const PupilSample& sample : PUPIL_SAMPLES)
+            for (double sx : {1.0, -1.0})
+                for (double sy : {1.0, -1.0})
+                    points.push_back({field, sx * sample.x * design.semiAperture, sy * sample.y * design.semiAperture});
+    return points;
+}
+
+void countRaySurfaces(benchmark::State& bench, const OpticalDesign& design, size_t rays) {
+    const double perIteration = static_cast<double>(rays) * design.surfaceCount;
+    bench.counters["ray_surfaces/s"] =
+        benchmark::Counter(perIteration * static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Launch and trace one ray at a time, as Plot, the residual table and the Airy radius do.
+void launchAndTrace(benchmark::State& bench, OpticalDesign design) {
+    setLaunchPlane(design);
+    const std::vector<PupilPoint> points = pupilPoints(design);
+    std::vector<Ray> traced(points.size());
+    for (auto _ : bench) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            Ray ray = launchRayAt(design, points[i].field, points[i].px, points[i].py);
+            traceRay(design, ray, TraceMode::Full);
+            traced[i] = ray;
+        }
+        benchmark::DoNotOptimize(traced.data());
+        benchmark::ClobberMemory();
+    }
+    countRaySurfaces(bench, design, points.size());
+}
+
+// Launch into a batch, then trace the batch.
+void batchedTrace(benchmark::State& bench, OpticalDesign design) {
+    setLaunchPlane(design);
+    const std::vector<PupilPoint> points = pupilPoints(design);
+    RayBatch batch;
+    batch.resize(points.size());
+    for (auto _ : bench) {
+        for (size_t i = 0; i < points.size(); ++i)
+            batch.set(i, launchRayAt(design, points[i].field, points[i].px, points[i].py));
+        traceBatch(design, batch, TraceMode::Full);
+        benchmark::DoNotOptimize(batch.x.data());
+        benchmark::ClobberMemory();
+    }
+    countRaySurfaces(bench, design, points.size());
+}
+
+// The plain port's launch and trace of the same rays, checked once against traceRay bit for bit.
+void plainPort(benchmark::State& bench, OpticalDesign design) {
+    setLaunchPlane(design);
+    const std::vector<PupilPoint> points = pupilPoints(design);
+    const std::vector<plain_port::PlainSurface> table = plain_port::surfacesOf(design);
+    const double fieldL = design.fieldSin * design.mediumSign[1];
+    std::vector<Ray> traced(points.size());
+    for (auto _ : bench) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            const bool field = points[i].field == FieldPoint::MinusX;
+            Ray ray{points[i].px, points[i].py, 0, field ? fieldL : 0, 0, field ? design.fieldCos : 1};
+            plain_port::trace(table, design.surfaceCount, ray);
+            traced[i] = ray;
+        }
+        benchmark::DoNotOptimize(traced.data());
+        benchmark::ClobberMemory();
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+        Ray reference = launchRayAt(design, points[i].field, points[i].px, points[i].py);
+        traceRay(design, reference, TraceMode::Full);
+        if (std::memcmp(&reference, &traced[i], sizeof(Ray)) != 0) bench.SkipWithError("plain port differs from traceRay");
+    }
+    countRaySurfaces(bench, design, points.size());
+}
+
 }  // namespace
 
 // Flat mirrors only: a fold at 20 degrees, a flat at 10 degrees and the focal plane.
@@ -111,6 +197,15 @@ BENCHMARK(BM_TraceRayConic)->Name("TraceRay/conic");
 
 static void BM_TraceRayCassegrain(benchmark::State& bench) { traceThrough(bench, cassegrain()); }
 BENCHMARK(BM_TraceRayCassegrain)->Name("TraceRay/cassegrain");
+
+static void BM_LaunchAndTraceCassegrain(benchmark::State& bench) { launchAndTrace(bench, cassegrain()); }
+BENCHMARK(BM_LaunchAndTraceCassegrain)->Name("LaunchAndTrace/cassegrain");
+
+static void BM_BatchedTraceCassegrain(benchmark::State& bench) { batchedTrace(bench, cassegrain()); }
+BENCHMARK(BM_BatchedTraceCassegrain)->Name("BatchedTrace/cassegrain");
+
+static void BM_PlainPortCassegrain(benchmark::State& bench) { plainPort(bench, cassegrain()); }
+BENCHMARK(BM_PlainPortCassegrain)->Name("PlainPort/cassegrain");
 
 // The whole Trace command on the two-mirror system: 23 rays, the paraxial
 // trace and the table on the text screen.

@@ -6,8 +6,10 @@ function(quandometrix_apply_flags target)
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
     -ffp-contract=off -fno-fast-math)
   if(QUANDOMETRIX_FUZZ)
-    # Coverage for libFuzzer in every object; the fuzz targets link the fuzzer itself.
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # Coverage for libFuzzer in every object but the display's per-pixel loops;
+    # the fuzz targets link the fuzzer itself.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignorelist.txt)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   elseif(QUANDOMETRIX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -298,10 +298,12 @@ std::optional<OpticalDesign> parseDesignFile(std::string_view text, const Optica
 
 DesignFileRead readDesignFile(const std::string& stem, const OpticalDesign& previous) {
     const FileText file = readFileAnyExtensionCase(stem, DESIGN_EXTENSION, MAX_DESIGN_FILE_BYTES);
-    if (file.error != PlatformError::None) return {file.error, std::nullopt, {}};
+    if (file.error != PlatformError::None) return {file.error, std::nullopt, {}, {}};
     if (file.truncated)
-        return {PlatformError::None, std::nullopt, {0, "larger than " + std::to_string(MAX_DESIGN_FILE_BYTES >> 20) + " MiB"}};
+        return {PlatformError::None, std::nullopt, {0, "larger than " + std::to_string(MAX_DESIGN_FILE_BYTES >> 20) + " MiB"},
+                file.identity};
     DesignFileRead read;
     read.design = parseDesignFile(file.text, previous, &read.problem);
+    read.file = file.identity;
     return read;
 }

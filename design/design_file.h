@@ -5,6 +5,7 @@
 
 #include "design/optical_design.h"
 #include "platform/error_numbers.h"
+#include "platform/file_system.h"
 
 // The text of a design file: lines ended by CR LF, every number in the free
 // format, the stored values in the signed convention of the trace.
@@ -44,6 +45,7 @@ struct DesignFileRead {
     PlatformError error = PlatformError::None;  // the file's error condition (platform/file_system.h)
     std::optional<OpticalDesign> design;  // nothing after an error or when the text is not a design
     DesignFileProblem problem;  // why a file that was read is not a design
+    FileIdentity file;          // the file that was read, whichever case its extension has
 };
 
 // Reads the design file stem + ".qd" (in another case of the extension when

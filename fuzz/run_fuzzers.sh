@@ -18,8 +18,12 @@ artifacts=$work/artifacts
 mkdir -p "$artifacts"
 status=0
 for target in design_file key_decoder key_script line_input number_format session terminal_replies; do
+    run="-max_total_time=$seconds"
     case $target in
-        session) limits="-max_len=512 -dict=fuzz/session.dict" ;;
+        # A whole session costs milliseconds (its plots, under the sanitizers), so it fuzzes in
+        # a worker per core until 200 000 runs, within ten times the others' time.
+        session) limits="-max_len=512 -dict=fuzz/session.dict"
+            run="-fork=$(nproc) -runs=200000 -max_total_time=$((seconds * 10))" ;;
         design_file) limits="-max_len=4096 -dict=fuzz/design_file.dict" ;;
         number_format) limits="-max_len=64" ;;
         key_decoder) limits="-max_len=4096 -dict=fuzz/terminal.dict" ;;
@@ -29,9 +33,9 @@ for target in design_file key_decoder key_script line_input number_format sessio
     esac
     mkdir -p "$work/$target"
     log=$work/$target.log
-    if "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+    if "$build/fuzz/${target}_fuzzer" $run -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
         $limits -artifact_prefix="$artifacts/$target-" "$work/$target" "fuzz/corpus/$target" >"$log" 2>&1; then
-        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p; s/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -n 1)
         cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
         echo "$target: $runs runs, $cov"
     else

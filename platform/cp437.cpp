@@ -129,3 +129,20 @@ std::string utf8NameToCp437(std::string_view name) {
     }
     return out;
 }
+
+std::string printableUtf8Name(std::string_view name) {
+    const std::string valid = validUtf8Name(name);
+    std::string out;
+    for (std::string_view rest = valid; !rest.empty();) {
+        const Utf8Char c = utf8CharAt(rest);
+        if (c.codePoint < 0x20 || c.codePoint == 0x7f) {
+            appendUtf8(out, cp437ToUnicode(static_cast<uint8_t>(c.codePoint)));
+        } else if (c.codePoint >= 0x80 && c.codePoint < 0xa0) {
+            out.push_back(NAME_STAND_IN);
+        } else {
+            out.append(rest.substr(0, c.length));
+        }
+        rest.remove_prefix(c.length);
+    }
+    return out;
+}

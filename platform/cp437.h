@@ -52,3 +52,8 @@ std::string validUtf8Name(std::string_view name);
 // the characters that code page 437 lacks, U+FFFD among them, as NAME_STAND_IN.
 std::string utf8NameToCp437(std::string_view name);
 constexpr char NAME_STAND_IN = '?';
+// A file system's name as UTF-8 text for a person (the text report, the SVG,
+// messages): validUtf8Name, with each control character as the screen shows
+// it, so that none reaches a terminal: C0 controls and DEL as their code page
+// 437 characters (ESC as U+2190 '←'), C1 controls as NAME_STAND_IN.
+std::string printableUtf8Name(std::string_view name);

@@ -9,8 +9,10 @@ constexpr int EXIT_NO_GRAPHICS_MODE = 1;
 constexpr int EXIT_USAGE = 2;
 // A fatal run-time error, or a failure that no command handles (out of memory).
 constexpr int EXIT_FATAL = 3;
-// Output that could not be written: the standard output, a snapshot, a file the report was asked for.
+// A session's output that could not be written: the standard output, a snapshot.
 constexpr int EXIT_OUTPUT_ERROR = 4;
+// The report could not be written: its standard output, or a file it was asked for; none of its files is left.
+constexpr int EXIT_REPORT_NOT_WRITTEN = 2;
 // The report's design did not trace; the report is written all the same.
 constexpr int EXIT_TRACE_FAILED = 4;
 

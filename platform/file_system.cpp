@@ -34,6 +34,16 @@ SplitPath splitPath(const std::string& path) {
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
+// The path of another name in the directory of a split path: the name alone
+// for the current directory, whose "." must not run into it.
+std::string besideIn(const SplitPath& path, std::string_view name) {
+    return (path.directory == "." ? std::string() : path.directory) + std::string(name);
+}
+
+FileIdentity identityOf(const struct stat& info, std::string newName = {}) {
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), std::move(newName)};
+}
+
 bool isDirectoryEntry(const std::string& directory, const dirent* entry) {
     if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return entry->d_type == DT_DIR;
     struct stat info {};
@@ -61,7 +71,7 @@ FileText readOpenFile(int fd, size_t maxBytes) {
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {fileErrorFor(errno), {}, false};
+            return {fileErrorFor(errno), {}, false, {}};
         }
         result.text.append(buffer, static_cast<size_t>(got));
     }
@@ -126,10 +136,10 @@ PlatformError fileErrorFor(int osError) {
 }
 
 FileText readFileUpTo(const std::string& path, size_t maxBytes, FileKind kind) {
-    if (holdsNul(path)) return {PlatformError::PathAccessError, {}, false};
+    if (holdsNul(path)) return {PlatformError::PathAccessError, {}, false, {}};
     const int nonBlocking = kind == FileKind::RegularOnly ? O_NONBLOCK : 0;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | nonBlocking);
-    if (fd < 0) return {openErrorFor(errno, path), {}, false};
+    if (fd < 0) return {openErrorFor(errno, path), {}, false, {}};
     struct stat info {};
     FileText result;
     if (fstat(fd, &info) != 0) {
@@ -138,6 +148,7 @@ FileText readFileUpTo(const std::string& path, size_t maxBytes, FileKind kind) {
         result.error = PlatformError::PathAccessError;
     } else {
         result = readOpenFile(fd, maxBytes);
+        result.identity = identityOf(info);
     }
     close(fd);
     return result;
@@ -185,8 +196,7 @@ FileText readFileAnyExtensionCase(const std::string& stem, std::string_view exte
     closedir(directory);
     if (candidates.empty()) return result;
     std::sort(candidates.begin(), candidates.end());
-    const std::string separator = (wanted.directory == ".") ? "./" : "";
-    return readFileUpTo(wanted.directory + separator + candidates.front(), maxBytes, FileKind::RegularOnly);
+    return readFileUpTo(besideIn(wanted, candidates.front()), maxBytes, FileKind::RegularOnly);
 }
 
 PlatformError writeAndSync(int fd, std::string_view contents) {
@@ -202,7 +212,17 @@ PlatformError writeAndSync(int fd, std::string_view contents) {
     return PlatformError::None;
 }
 
-PlatformError replaceFileAtomically(const std::string& typedPath, std::string_view contents) {
+std::optional<FileIdentity> fileIdentity(const std::string& typedPath) {
+    if (holdsNul(typedPath)) return std::nullopt;
+    const std::string path = followLinks(typedPath);
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) return identityOf(info);
+    const SplitPath split = splitPath(path);
+    if (split.name.empty() || stat(split.directory.c_str(), &info) != 0) return std::nullopt;
+    return identityOf(info, split.name);
+}
+
+PlatformError stageReplacement(const std::string& typedPath, std::string_view contents, StagedFile& staged) {
     if (holdsNul(typedPath)) return PlatformError::PathAccessError;
     if (splitPath(typedPath).name.empty()) return PlatformError::PathAccessError;
     const std::string path = followLinks(typedPath);
@@ -212,7 +232,7 @@ PlatformError replaceFileAtomically(const std::string& typedPath, std::string_vi
 
     // A short hidden name beside the target, so that it fits wherever the
     // target's name does and never matches a listing.
-    std::string temporary = (target.directory == "." ? std::string() : target.directory) + ".qd-XXXXXX";
+    std::string temporary = besideIn(target, ".qd-XXXXXX");
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return fileErrorFor(errno);
 
@@ -222,16 +242,33 @@ PlatformError replaceFileAtomically(const std::string& typedPath, std::string_vi
     PlatformError error = (fchmod(fd, mode) == 0) ? PlatformError::None : fileErrorFor(errno);
     if (error == PlatformError::None) error = writeAndSync(fd, contents);
     if (close(fd) != 0 && error == PlatformError::None) error = fileErrorFor(errno);
-    if (error == PlatformError::None && rename(temporary.c_str(), path.c_str()) != 0) error = fileErrorFor(errno);
     if (error != PlatformError::None) {
         unlink(temporary.c_str());
         return error;
     }
+    staged = {path, temporary};
+    return PlatformError::None;
+}
+
+PlatformError commitReplacement(const StagedFile& staged) {
+    if (rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+        const PlatformError error = fileErrorFor(errno);
+        discardReplacement(staged);
+        return error;
+    }
     // Make the rename itself durable; a directory that cannot be synced does not undo the save.
-    const int directoryFd = open(target.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directoryFd = open(splitPath(staged.target).directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd >= 0) {
         fsync(directoryFd);
         close(directoryFd);
     }
     return PlatformError::None;
+}
+
+void discardReplacement(const StagedFile& staged) { unlink(staged.temporary.c_str()); }
+
+PlatformError replaceFileAtomically(const std::string& path, std::string_view contents) {
+    StagedFile staged;
+    const PlatformError error = stageReplacement(path, contents, staged);
+    return error == PlatformError::None ? commitReplacement(staged) : error;
 }

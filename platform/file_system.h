@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +30,24 @@ struct DirectoryListing {
 // matches regardless of case.
 DirectoryListing listMatching(const std::string& prefix, std::string_view extension);
 
+// Which file a path reaches: the device and inode of an existing file, or,
+// for a file yet to be made, those of its directory and the name in it.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    std::string newName;  // empty for an existing file
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The file that path reaches once its symbolic links are followed; nothing
+// when neither the file nor its directory exists.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
 struct FileText {
     PlatformError error = PlatformError::None;
     std::string text;
     bool truncated = false;  // the file holds more than the bytes read
+    FileIdentity identity;   // the file that was read
 };
 
 // Which files a read accepts.
@@ -57,6 +73,21 @@ FileText readFileAnyExtensionCase(const std::string& stem, std::string_view exte
 // names is replaced; an existing file that is not a regular file, or that
 // has no write permission, is left alone (PlatformError::PathAccessError).
 PlatformError replaceFileAtomically(const std::string& path, std::string_view contents);
+
+// The two halves of replaceFileAtomically, for files that are replaced
+// together: stage each, then commit them all, or discard them all when one
+// cannot be staged.
+struct StagedFile {
+    std::string target;     // the file it replaces, links followed
+    std::string temporary;  // the new contents, flushed to the disk
+};
+// Writes contents to a temporary beside the file that path reaches, with
+// the checks and errors of replaceFileAtomically; nothing is left on failure.
+PlatformError stageReplacement(const std::string& path, std::string_view contents, StagedFile& staged);
+// Renames the temporary over its target; on failure the temporary is removed.
+PlatformError commitReplacement(const StagedFile& staged);
+// Removes the temporary; the target stays as it was.
+void discardReplacement(const StagedFile& staged);
 
 // Writes all of contents to an open descriptor and flushes it to the disk.
 PlatformError writeAndSync(int fd, std::string_view contents);

@@ -181,6 +181,12 @@ bool PcDisplay::pixel(int x, int y) const {
     return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] != 0;
 }
 
+std::span<const uint8_t> PcDisplay::pixelRow(int y) const {
+    if (!inGraphicsMode() || y < 0 || y >= height_) return {};
+    return std::span<const uint8_t>(pixels_).subspan(static_cast<size_t>(y) * static_cast<size_t>(width_),
+                                                     static_cast<size_t>(width_));
+}
+
 bool PcDisplay::copyToPicture(int x1, int y1, int x2, int y2, std::span<int16_t> store) const {
     const int w = x2 - x1 + 1;
     const int h = y2 - y1 + 1;

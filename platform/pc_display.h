@@ -79,6 +79,9 @@ public:
     int cellHeight() const { return cellHeight_; }
     void setPixel(int64_t x, int64_t y);  // off-screen pixels are ignored
     bool pixel(int x, int y) const;
+    // Row y of the graphics screen, one byte a pixel (1 lit, 0 dark); empty
+    // in text mode and for a row off the screen.
+    std::span<const uint8_t> pixelRow(int y) const;
     // Copies the rectangle (x1, y1)-(x2, y2), corners included, into a store of
     // 16-bit words: width, height, then rows packed 8 pixels a byte. False when
     // it would not fit.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/pc_display.h"
@@ -22,31 +23,50 @@ void writeRows(png_structp png, const PcDisplay& display) {
     }
 }
 
+// libpng's sink: the encoded bytes go to the string it was given.
+void appendToString(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    try {
+        out->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");  // no exception may cross libpng's C frames
+    }
+}
+
+void flushNothing(png_structp) {}
+
 }  // namespace
 
-bool writeDisplayPng(const PcDisplay& display, const std::string& path) {
+std::optional<std::string> displayPng(const PcDisplay& display) {
     const int width = display.pixelWidth();
     const int height = display.pixelHeight();
-    if (width <= 0 || height <= 0) return false;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) return false;
+    if (width <= 0 || height <= 0) return std::nullopt;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
+    if (!png) return std::nullopt;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        return false;
+        return std::nullopt;
     }
+    std::string out;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return false;
+        return std::nullopt;
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, &out, appendToString, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1, PNG_COLOR_TYPE_GRAY,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     writeRows(png, display);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fflush(file.get()) == 0;
+    return out;
+}
+
+bool writeDisplayPng(const PcDisplay& display, const std::string& path) {
+    const std::optional<std::string> png = displayPng(display);
+    if (!png) return false;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) return false;
+    return std::fwrite(png->data(), 1, png->size(), file.get()) == png->size() && std::fflush(file.get()) == 0;
 }

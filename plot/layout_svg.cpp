@@ -39,17 +39,17 @@ std::string number(double value) {
     return text;
 }
 
-// A name as SVG text: valid UTF-8, with XML's special characters escaped and
-// the control characters that XML does not allow as '?'.
+// A name as SVG text: printable UTF-8, which holds none of the control
+// characters that XML does not allow, with XML's special characters escaped.
 std::string escaped(const std::string& name) {
     std::string out;
-    for (const char c : validUtf8Name(name)) {
+    for (const char c : printableUtf8Name(name)) {
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            default: out += (static_cast<unsigned char>(c) >= ' ') ? c : '?';
+            default: out += c;
         }
     }
     return out;

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "design/optical_design.h"
 #include "trace/ray_trace.h"
 #include "trace/surface_kind.h"
@@ -29,18 +31,25 @@ void launchFieldRayY(const OpticalDesign& design, Ray& ray) {
 }
 
 Ray launchRayAt(const OpticalDesign& design, FieldPoint field, double px, double py) {
-    Ray ray;
+    Ray launched;
     switch (field) {
-        case FieldPoint::Centre: launchAxialRay(ray); break;
-        case FieldPoint::MinusX: launchFieldRayX(design, ray, -1); break;
-        case FieldPoint::PlusX: launchFieldRayX(design, ray, +1); break;
-        case FieldPoint::Y: launchFieldRayY(design, ray); break;
+        case FieldPoint::Centre: launchAxialRay(launched); break;
+        case FieldPoint::MinusX: launchFieldRayX(design, launched, -1); break;
+        case FieldPoint::PlusX: launchFieldRayX(design, launched, +1); break;
+        case FieldPoint::Y: launchFieldRayY(design, launched); break;
         case FieldPoint::MirroredY:
-            launchFieldRayY(design, ray);
-            ray.m = -ray.m;
+            launchFieldRayY(design, launched);
+            launched.m = -launched.m;
             break;
     }
-    ray.x = px;
-    ray.y = py;
+    // Written as three pairs of fields, each one 16-byte store: the trace
+    // loads the ray in 16-byte pairs, and a load that spans two 8-byte stores
+    // cannot be forwarded from the store buffer but waits for both to reach
+    // the cache, which keeps consecutive rays from overlapping.
+    using FieldPair = double __attribute__((vector_size(16)));
+    const FieldPair pairs[3] = {{px, py}, {launched.z, launched.l}, {launched.m, launched.n}};
+    Ray ray;
+    static_assert(sizeof(pairs) == sizeof(Ray));
+    std::memcpy(&ray, pairs, sizeof(Ray));
     return ray;
 }

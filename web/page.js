@@ -8,10 +8,12 @@ const DESIGN_FOLDER = '/designs';
 const BLINK_TICK_MS = 133;  // the PC cursor turns every 8 frames at 60 Hz, blinking text every 16
 const MODIFIER_BITS = {shift: 1, alt: 2, ctrl: 4, meta: 8};
 
-const canvas = document.getElementById('screen');
-const context = canvas.getContext('2d', {alpha: false});
-const picture = document.createElement('canvas');  // the display at one canvas pixel a PC pixel
-const pictureContext = picture.getContext('2d', {alpha: false});
+const screenArea = document.getElementById('screen');
+// One canvas for the text screen and one for the graphics screen, each at one
+// canvas pixel a PC pixel and scaled up by the browser, so that a switch
+// between them neither resizes a canvas nor repaints what it kept.
+const screenCanvases = [document.getElementById('text-screen'), document.getElementById('graphics-screen')]
+    .map((canvas) => ({canvas, context: canvas.getContext('2d', {alpha: false}), image: null}));
 const controls = document.getElementById('controls');
 const statusLine = document.getElementById('status');
 const uploadButton = document.getElementById('upload');
@@ -30,22 +32,27 @@ function showStatus(text) {
 // The largest whole number of device pixels per PC pixel that fits the window.
 // A window narrower than the picture at one device pixel a PC pixel shows it
 // shrunk to the window's width, rather than cut off at the sides.
-function layoutCanvas() {
+function layoutCanvas(canvas) {
   const ratio = window.devicePixelRatio || 1;
   const width = window.innerWidth * ratio;
   const height = (window.innerHeight - controls.offsetHeight - 16) * ratio;
-  const scale = Math.max(1, Math.floor(Math.min(width / picture.width, height / picture.height)));
-  const shrink = Math.min(1, width / picture.width);
-  canvas.width = picture.width * scale;
-  canvas.height = picture.height * scale;
-  canvas.style.width = `${canvas.width * shrink / ratio}px`;
-  canvas.style.height = `${canvas.height * shrink / ratio}px`;
-  drawPicture();
+  const scale = Math.max(1, Math.floor(Math.min(width / canvas.width, height / canvas.height)));
+  const shrink = Math.min(1, width / canvas.width);
+  canvas.style.width = `${canvas.width * scale * shrink / ratio}px`;
+  canvas.style.height = `${canvas.height * scale * shrink / ratio}px`;
+  // Whole blocks of device pixels a PC pixel; shrunk, the browser's smoothing keeps thin lines seen.
+  canvas.style.imageRendering = shrink < 1 ? 'auto' : 'pixelated';
 }
 
-function drawPicture() {
-  context.imageSmoothingEnabled = false;
-  context.drawImage(picture, 0, 0, canvas.width, canvas.height);
+// An ImageData over the frame in the program's memory, made again only when
+// the frame or the memory moves.
+function frameImage(shown, rgba, width, height) {
+  const image = shown.image;
+  const bytes = width * height * 4;
+  if (image && image.data.buffer === Module.HEAPU8.buffer && image.data.byteOffset === rgba &&
+      image.width === width && image.height === height) return image;
+  shown.image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, rgba, bytes), width, height);
+  return shown.image;
 }
 
 function designNames() {
@@ -122,14 +129,20 @@ const page = {
   waitingSince: null,  // when the program last began to wait for a key
   ending: null,
 
-  showFrame(rgba, width, height) {
-    const resized = picture.width !== width || picture.height !== height;
-    if (resized) {
-      picture.width = width;
-      picture.height = height;
+  // Puts the changed rectangle of the frame on its screen's canvas, which is
+  // sized when the screen first comes or changes size, and shows that canvas.
+  showFrame(graphics, rgba, width, height, x, y, changedWidth, changedHeight) {
+    const shown = screenCanvases[graphics ? 1 : 0];
+    const canvas = shown.canvas;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      layoutCanvas(canvas);
     }
-    pictureContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
-    if (resized) layoutCanvas(); else drawPicture();
+    if (changedWidth > 0)
+      shown.context.putImageData(frameImage(shown, rgba, width, height), 0, 0, x, y, changedWidth, changedHeight);
+    for (const other of screenCanvases)
+      if (other.canvas.hidden !== (other !== shown)) other.canvas.hidden = other !== shown;
   },
 
   nextKeyEvent() {
@@ -200,7 +213,9 @@ setInterval(() => {
   Module._qdx_repaint((blinkTick & 2) === 0 ? 1 : 0, (blinkTick & 1) === 0 ? 1 : 0);
 }, BLINK_TICK_MS);
 
-window.addEventListener('resize', () => { if (picture.width > 0) layoutCanvas(); });
+window.addEventListener('resize', () => {
+  for (const {canvas} of screenCanvases) if (canvas.width > 0) layoutCanvas(canvas);
+});
 
 uploadButton.addEventListener('click', () => uploadFiles.click());
 uploadFiles.addEventListener('change', async () => {
@@ -212,7 +227,7 @@ uploadFiles.addEventListener('change', async () => {
     reports.push(refusal ? `${file.name}: ${refusal}` : `${file.name} is in the design folder`);
   }
   showStatus(reports.join('; '));
-  canvas.focus();
+  screenArea.focus();
 });
 
 designChoice.addEventListener('focus', refreshDesignChoice);
@@ -224,7 +239,7 @@ downloadButton.addEventListener('click', () => {
   link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
-  canvas.focus();
+  screenArea.focus();
 });
 
 const display = new URLSearchParams(window.location.search).get('display');
@@ -247,4 +262,4 @@ var Module = {
   printErr: (text) => console.error(text),
 };
 window.quandometrix = page;
-canvas.focus();
+screenArea.focus();

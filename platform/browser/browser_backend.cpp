@@ -12,8 +12,9 @@ namespace {
 constexpr double FRAME_INTERVAL_MS = 16;  // about 60 frames a second of a long computation
 
 // clang-format off
-EM_JS(void, showFrameOnPage, (const uint8_t* rgba, int width, int height), {
-    Module.page.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, showFrameOnPage, (int graphics, const uint8_t* rgba, int width, int height, int x, int y,
+                              int changedWidth, int changedHeight), {
+    Module.page.showFrame(graphics !== 0, rgba, width, height, x, y, changedWidth, changedHeight);
 });
 
 EM_ASYNC_JS(void, waitForKeyEvent, (), {
@@ -40,8 +41,11 @@ void BrowserBackend::present() {
     if (display_.revision() == shownRevision_ && phaseShown) return;
     shownRevision_ = display_.revision();
     shownPhase_ = phase_;
-    paintFrame(display_, phase_, frame_);
-    showFrameOnPage(frame_.rgba.data(), frame_.width, frame_.height);
+    const bool graphics = display_.inGraphicsMode();
+    RgbaFrame& frame = graphics ? graphicsFrame_ : textFrame_;
+    const FrameRegion changed = paintFrame(display_, phase_, frame);
+    showFrameOnPage(graphics ? 1 : 0, frame.rgba.data(), frame.width, frame.height, changed.x, changed.y,
+                    changed.width, changed.height);
 }
 
 void BrowserBackend::repaint(BlinkPhase phase) {
@@ -50,11 +54,15 @@ void BrowserBackend::repaint(BlinkPhase phase) {
 }
 
 std::optional<Key> BrowserBackend::pollKey() {
+    if (!pacer_.lookDue()) return nextKey(false);
+    const double nowMs = emscripten_get_now();
+    pacer_.looked(nowMs);
     // Keys pressed meanwhile reach the page only when the program yields to it.
-    if (emscripten_get_now() - pageRanMs_ >= FRAME_INTERVAL_MS || inputPending()) {
+    if (nowMs - pageRanMs_ >= FRAME_INTERVAL_MS || inputPending()) {
         present();
         emscripten_sleep(0);
         pageRanMs_ = emscripten_get_now();
+        pacer_.restart();
     }
     return nextKey(false);
 }
@@ -73,6 +81,7 @@ Key BrowserBackend::waitForKey(bool pasteAccepted) {
     std::optional<Key> key;
     while (!(key = nextKey(pasteAccepted))) waitForKeyEvent();
     pageRanMs_ = emscripten_get_now();
+    pacer_.restart();
     return *key;
 }
 

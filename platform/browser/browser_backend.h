@@ -4,9 +4,11 @@
 // thread; Asyncify turns the wait for a key into a wait on the page's events,
 // so the program's loops stay as they are.
 //
-// The page script (web/page.js) provides Module.page with showFrame(rgba,
-// width, height), nextKeyEvent() (a promise kept at the next key press or
-// paste the back end takes) and beep().
+// The page script (web/page.js) provides Module.page with showFrame(graphics,
+// rgba, width, height, x, y, changedWidth, changedHeight) (the frame of the
+// text or the graphics screen, in the program's memory, and the rectangle of
+// it that changed since that screen was last shown), nextKeyEvent() (a
+// promise kept at the next key press or paste the back end takes) and beep().
 //
 // Files need nothing here: the page replaces the rename and the fsync of
 // emscripten's runtime (web/storage_syscalls.js), so that Save's rename into
@@ -21,6 +23,7 @@
 
 #include "platform/browser/dom_keys.h"
 #include "platform/browser/frame_painter.h"
+#include "platform/browser/poll_pacer.h"
 #include "platform/platform.h"
 
 class PcDisplay;
@@ -33,7 +36,9 @@ public:
     // ran, and whenever the browser holds input for the page, presents the
     // display and lets the page's events in, so that a long plot is seen as
     // it grows and keys typed during a command reach its polls as in a
-    // terminal; then takes a key without waiting.
+    // terminal; then takes a key without waiting. The clock and the input
+    // queue are consulted at a command's first poll and then about once a
+    // millisecond (PollPacer).
     std::optional<Key> pollKey() override;
     // Presents the display, then waits for a key. Neither read gives
     // pasted characters: they are dropped.
@@ -62,7 +67,11 @@ private:
 
     const PcDisplay& display_;
     std::deque<QueuedKey> keys_;
-    RgbaFrame frame_;
+    // One frame each for the text and the graphics screen, so that each
+    // keeps its picture while the other is shown.
+    RgbaFrame textFrame_;
+    RgbaFrame graphicsFrame_;
+    PollPacer pacer_;
     BlinkPhase phase_;
     double pageRanMs_ = 0;  // when the page last had the thread
     uint64_t shownRevision_ = ~uint64_t{0};

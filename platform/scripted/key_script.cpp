@@ -4,8 +4,13 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <string>
 
 namespace {
+
+// A snapshot is written as NAME.json and NAME.png: with either extension the
+// name stays well inside the 255 bytes that a file system allows a name.
+constexpr size_t MAX_SHOT_NAME_LENGTH = 200;
 
 const std::map<std::string, Key, std::less<>>& namedKeys() {
     static const std::map<std::string, Key, std::less<>> table = [] {
@@ -72,6 +77,8 @@ std::optional<ScriptEvent> parseToken(const Cursor& cursor, size_t start, std::s
                                                 "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.") ==
                                                 std::string::npos && name.front() != '.';
         if (!valid) return fail("snapshot names use letters, digits, '_', '-' and '.':");
+        if (name.size() > MAX_SHOT_NAME_LENGTH)
+            return fail("snapshot names have at most " + std::to_string(MAX_SHOT_NAME_LENGTH) + " characters:");
         return ScriptEvent{ScriptEvent::Kind::Shot, {}, std::move(name), 0};
     }
     if (token.starts_with("wait ")) {

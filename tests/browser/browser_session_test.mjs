@@ -14,7 +14,7 @@ import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
 import {CHROMIUM, canvasPixels, designFiles, displayState, firstSightAfter, launchChromium, listedNames, nativeSession,
-        openPage, pngPixels, pasteText, programWaits, servePage, typeAhead, typeKeys} from './page_driver.mjs';
+        openPage, pngPixels, pasteText, programWaits, servePage, shownScreen, typeAhead, typeKeys} from './page_driver.mjs';
 
 const [pageFolder, nativeProgram] = process.argv.slice(2).map((p) => resolve(p));
 for (const [what, path] of [['Chromium', CHROMIUM], ['the page', join(pageFolder, 'quandometrix.wasm')]]) {
@@ -75,31 +75,30 @@ function expectSameScreen(actual, expected, what, {listing = false} = {}) {
   }
 }
 
-// A text screen on the canvas: 80x25 cells of 8x14, each cell's pixels in its
-// own colours only, a blank cell (not under the cursor) all background.
+// A text screen as the window shows it: 80x25 cells of 8x14, each cell's
+// pixels, square blocks of device pixels, in its own colours only, a blank
+// cell (not under the cursor) all background.
 async function expectCanvasShowsText(page, state) {
-  const faults = await page.evaluate((s, palette) => {
-    const canvas = document.getElementById('screen');
-    const scale = canvas.width / 640;
-    if (!Number.isInteger(scale) || canvas.height !== 350 * scale) return [`canvas ${canvas.width}x${canvas.height}`];
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const found = [];
-    for (let row = 0; row < 25; ++row) {
-      const text = [...s.rows[row]];
-      for (let column = 0; column < 80; ++column) {
-        const fg = palette[parseInt(s.fg[row][column], 32) & 15];
-        const bg = palette[Number(s.bg[row][column])];
-        const blank = text[column] === ' ' && !(s.cursor[0] === row + 1 && s.cursor[1] === column + 1);
-        for (let y = 0; y < 14; ++y) for (let x = 0; x < 8; ++x) {
-          const at = (((row * 14 + y) * scale) * canvas.width + (column * 8 + x) * scale) * 4;
-          const colour = [0, 1, 2].map((k) => data[at + k].toString(16).padStart(2, '0')).join('');
-          if (colour !== bg && (blank || colour !== fg)) found.push(`row ${row + 1} column ${column + 1}: ${colour}`);
-        }
+  const shown = await shownScreen(page);
+  const scale = shown.width / 640;
+  assert.ok(Number.isInteger(scale) && shown.height === 350 * scale, `screen ${shown.width}x${shown.height}`);
+  const colourAt = (x, y) => [0, 1, 2].map((k) => shown.data[(y * shown.width + x) * 4 + k].toString(16).padStart(2, '0')).join('');
+  const faults = [];
+  for (let row = 0; row < 25; ++row) {
+    const text = [...state.rows[row]];
+    for (let column = 0; column < 80; ++column) {
+      const fg = PALETTE[parseInt(state.fg[row][column], 32) & 15];
+      const bg = PALETTE[Number(state.bg[row][column])];
+      const blank = text[column] === ' ' && !(state.cursor[0] === row + 1 && state.cursor[1] === column + 1);
+      for (let y = 0; y < 14 * scale; ++y) for (let x = 0; x < 8 * scale; ++x) {
+        const colour = colourAt(column * 8 * scale + x, row * 14 * scale + y);
+        const block = colourAt(column * 8 * scale + x - x % scale, row * 14 * scale + y - y % scale);
+        if ((colour !== bg && (blank || colour !== fg)) || colour !== block)
+          faults.push(`row ${row + 1} column ${column + 1}: ${colour}`);
       }
     }
-    return found.slice(0, 5);
-  }, state, PALETTE);
-  assert.deepEqual(faults, [], 'text cells drawn in colours that are not their own');
+  }
+  assert.deepEqual(faults.slice(0, 5), [], 'text cells drawn in colours that are not their own');
 }
 
 async function expectSamePixels(page, pngFile, what) {
@@ -265,7 +264,7 @@ test('Escape typed once a plot is seen drawing stops it part drawn, as the scrip
   }
 });
 
-test('?display= chooses the adapter: plots on CGA and Hercules match the native program with --display', async () => {
+test('?display= chooses the adapter: plots on CGA and Hercules, and the text screens between them, match the native program with --display', async () => {
   for (const display of ['cga', 'hercules']) {
     const {page, errors, close} = await freshPage(`?display=${display}`);
     try {
@@ -273,6 +272,9 @@ test('?display= chooses the adapter: plots on CGA and Hercules match the native 
         ['design', `L${exampleName}<Enter>`],
         ['plot', 'P'],
         ['bar', '<Right><Right>'],
+        ['table', 'T'],
+        ['replot', 'P'],
+        ['listing', 'D'],
       ], {display});
       assert.deepEqual(errors, []);
     } finally {

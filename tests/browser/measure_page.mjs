@@ -1,54 +1,130 @@
 // Measures the browser build in headless Chromium: the size of the page
 // (wasm and JavaScript, gzip-compressed), the time from opening the page to
-// the program's first wait for a key, and the time of a Plot; and saves a
-// screenshot of the page with the spot diagram and the Airy disk.
-//   node measure_page.mjs PAGE_FOLDER [SCREENSHOT.png]
-import {readFileSync} from 'node:fs';
+// the program's first wait for a key, and in every display mode the times of
+// Trace and of Plot, typed in turn so that each switches between the text
+// and the graphics screen; and saves a screenshot of the page with the spot
+// diagram and the Airy disk. Given the native program, it times the same keys
+// in its scripted sessions for comparison. The page is served cross-origin
+// isolated, for the browser's clock of microseconds (otherwise 0.1 ms).
+// Given more than one page folder (builds of two commits, say), it measures
+// them in turn, display mode by display mode, for figures side by side.
+//   node measure_page.mjs PAGE_FOLDER... [--native=PROGRAM] [SCREENSHOT.png]
+import {execFileSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {gzipSync} from 'node:zlib';
 
-import {launchChromium, openPage, programWaits, servePage, typeKeys} from './page_driver.mjs';
+import {designFiles, launchChromium, openPage, programWaits, servePage, typeKeys} from './page_driver.mjs';
 
-const RUNS = 5;
-const [folder, screenshot] = [resolve(process.argv[2]), process.argv[3]];
+const LOADS = 5;
+const WARM_UPS = 3;     // Trace and Plot pairs before the timed ones
+const COMMANDS = 25;    // timed Trace and Plot pairs a display mode
+const NATIVE_PAIRS = 2000;
+const DISPLAYS = ['ega', 'ega-mono', 'hercules', 'cga'];
+
+const options = process.argv.slice(2);
+const folders = options.filter((o) => !o.startsWith('--') && !o.endsWith('.png')).map((o) => resolve(o));
+const screenshot = options.find((o) => o.endsWith('.png'));
+const nativeProgram = options.find((o) => o.startsWith('--native='))?.slice('--native='.length);
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-for (const name of ['quandometrix.wasm', 'quandometrix.js', 'page.js', 'index.html']) {
-  const bytes = readFileSync(join(folder, name));
-  console.log(`${name}: ${bytes.length} bytes, ${gzipSync(bytes, {level: 9}).length} gzip-compressed`);
+// The milliseconds from the key that woke the program to its next wait for a key.
+async function timedKey(page, key) {
+  await typeKeys(page, key);
+  return page.evaluate(() => window.quandometrix.waitingSince - window.quandometrix.keyTakenAt);
 }
 
-const server = await servePage(folder);
+// Trace and Plot in the native program's scripted session: the time of a
+// session of many pairs less that of one of as many Traces, and that less the
+// session that only loads, a command.
+function nativeTimes(designs, design, display) {
+  const work = mkdtempSync(join(tmpdir(), 'quandometrix-measure-'));
+  try {
+    for (const [name, text] of Object.entries(designs)) writeFileSync(join(work, name), text);
+    const seconds = (keys) => {
+      writeFileSync(join(work, 'session.keys'), `L${design}<Enter>${keys}`, 'latin1');
+      const args = ['--keys=session.keys', `--display=${display}`];
+      const runs = [];
+      for (let run = 0; run < 3; ++run) {
+        const start = process.hrtime.bigint();
+        execFileSync(resolve(nativeProgram), args, {cwd: work, stdio: 'ignore'});
+        runs.push(Number(process.hrtime.bigint() - start) / 1e6);
+      }
+      return Math.min(...runs);
+    };
+    const loadOnly = seconds('');
+    const traces = seconds('T'.repeat(NATIVE_PAIRS));
+    const pairs = seconds('TP'.repeat(NATIVE_PAIRS));
+    return {trace: (traces - loadOnly) / NATIVE_PAIRS, plot: (pairs - traces) / NATIVE_PAIRS};
+  } finally {
+    rmSync(work, {recursive: true, force: true});
+  }
+}
+
+for (const folder of folders) {
+  console.log(`${folder}:`);
+  for (const name of ['quandometrix.wasm', 'quandometrix.js', 'page.js', 'index.html']) {
+    const bytes = readFileSync(join(folder, name));
+    console.log(`  ${name}: ${bytes.length} bytes, ${gzipSync(bytes, {level: 9}).length} gzip-compressed`);
+  }
+}
+
+const servers = await Promise.all(folders.map((folder) => servePage(folder, {isolated: true})));
 const chromium = await launchChromium();
 try {
-  const loads = [];
-  const plots = [];
-  for (let run = 0; run < RUNS; ++run) {
-    const context = await chromium.browser.createBrowserContext();
-    const {page} = await openPage(context, server.url);
-    loads.push(await page.evaluate(() => window.quandometrix.readyAt));
-    const example = await page.evaluate(() => Module.FS.readdir('/examples').filter((n) => n.endsWith('.qd')).sort()[0]);
-    await typeKeys(page, `L${example.replace(/\.qd$/, '')}<Enter>`);
-    for (let plot = 0; plot < RUNS; ++plot) {
-      await typeKeys(page, 'P');
-      plots.push(await page.evaluate(() => window.quandometrix.waitingSince - window.quandometrix.keyTakenAt));
+  let examples;
+  for (const [index, server] of servers.entries()) {
+    const loads = [];
+    for (let run = 0; run < LOADS; ++run) {
+      const context = await chromium.browser.createBrowserContext();
+      const {page} = await openPage(context, server.url);
+      loads.push(await page.evaluate(() => window.quandometrix.readyAt));
+      examples ??= await designFiles(page, '/examples');
+      await context.close();
     }
-    if (run === RUNS - 1 && screenshot) {
-      await page.setViewport({width: 1320, height: 800});
-      await typeKeys(page, 'A');
-      await programWaits(page);
-      await page.screenshot({path: screenshot});
-      console.log(`screenshot: ${screenshot}`);
-    }
-    await context.close();
+    console.log(`load to the first wait for a key, ${folders[index]}: median ${median(loads).toFixed(0)} ms of ${LOADS} (${loads.map((t) => t.toFixed(0)).join(', ')})`);
   }
-  console.log(`load to the first wait for a key: median ${median(loads).toFixed(0)} ms of ${RUNS} (${loads.map((t) => t.toFixed(0)).join(', ')})`);
-  console.log(`Plot, key to the graphics bar: median ${median(plots).toFixed(1)} ms of ${plots.length}`);
+
+  const design = Object.keys(examples).sort()[0].replace(/\.qd$/, '');
+  console.log(`Trace and Plot of ${design}, in turn, key to the next wait for a key (median of ${COMMANDS}):`);
+  for (const display of DISPLAYS) {
+    const native = nativeProgram ? nativeTimes(examples, design, display) : null;
+    if (native) console.log(`  ${display.padEnd(9)} native: Trace ${native.trace.toFixed(3)} ms, Plot ${native.plot.toFixed(3)} ms`);
+    for (const [index, server] of servers.entries()) {
+      const context = await chromium.browser.createBrowserContext();
+      const {page} = await openPage(context, `${server.url}?display=${display}`);
+      await typeKeys(page, `L${design}<Enter>`);
+      const traces = [];
+      const plots = [];
+      for (let i = 0; i < WARM_UPS + COMMANDS; ++i) {
+        const trace = await timedKey(page, 'T');
+        const plot = await timedKey(page, 'P');
+        if (i >= WARM_UPS) {
+          traces.push(trace);
+          plots.push(plot);
+        }
+      }
+      const [trace, plot] = [median(traces), median(plots)];
+      let line = `  ${display.padEnd(9)} page: Trace ${trace.toFixed(3)} ms, Plot ${plot.toFixed(3)} ms`;
+      if (native) line += ` (${(trace / native.trace).toFixed(1)}x, ${(plot / native.plot).toFixed(1)}x native)`;
+      if (!await page.evaluate(() => window.crossOriginIsolated)) line += ', clock of 0.1 ms';
+      console.log(`${line}; ${folders[index]}`);
+      if (display === 'ega' && screenshot && index === servers.length - 1) {
+        await page.setViewport({width: 1320, height: 800});
+        await typeKeys(page, 'A');
+        await programWaits(page);
+        await page.screenshot({path: screenshot});
+        console.log(`screenshot: ${screenshot}`);
+      }
+      await context.close();
+    }
+  }
 } finally {
   await chromium.close();
-  await server.close();
+  await Promise.all(servers.map((server) => server.close()));
 }

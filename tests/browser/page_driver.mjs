@@ -18,8 +18,10 @@ const CONTENT_TYPES = {
   '.wasm': 'application/wasm',
 };
 
-// A static server for the page's folder on the loopback address.
-export async function servePage(folder) {
+// A static server for the page's folder on the loopback address; an isolated
+// page (cross-origin isolated) has the browser's fine clock, to time it by.
+export async function servePage(folder, {isolated = false} = {}) {
+  const isolation = isolated ? {'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp'} : {};
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
     const file = join(folder, path.endsWith('/') ? `${path}index.html` : path);
@@ -27,7 +29,7 @@ export async function servePage(folder) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream'});
+    response.writeHead(200, {'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream', ...isolation});
     response.end(readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -169,31 +171,36 @@ export function displayState(page) {
   return page.evaluate(() => window.quandometrix.displayState());
 }
 
-// The canvas read back as PC pixels: '1' lit (white), '0' dark (black), and
-// '?' where the square block of a PC pixel is not one of those, uniformly.
+// The screen as the window shows it (a screenshot of it), in device pixels:
+// its width, height and RGBA bytes.
+export async function shownScreen(page) {
+  const png = PNG.sync.read(Buffer.from(await (await page.$('#screen')).screenshot({encoding: 'binary'})));
+  return {width: png.width, height: png.height, data: png.data};
+}
+
+// The screen as the window shows it, read back as PC pixels: '1' lit
+// (white), '0' dark (black), and '?' where the square block of device pixels
+// of a PC pixel is not one of those, uniformly.
 export async function canvasPixels(page, width, height) {
-  return page.evaluate((w, h) => {
-    const canvas = document.getElementById('screen');
-    const scale = canvas.width / w;
-    if (!Number.isInteger(scale) || canvas.height !== h * scale) return {error: `canvas ${canvas.width}x${canvas.height}`};
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const bits = new Array(w * h);
-    for (let y = 0; y < h; ++y) {
-      for (let x = 0; x < w; ++x) {
-        const first = ((y * scale) * canvas.width + x * scale) * 4;
-        const value = data[first];
-        let bit = value === 255 ? '1' : value === 0 ? '0' : '?';
-        for (let dy = 0; dy < scale && bit !== '?'; ++dy) {
-          for (let dx = 0; dx < scale; ++dx) {
-            const at = (((y * scale) + dy) * canvas.width + x * scale + dx) * 4;
-            if (data[at] !== value || data[at + 1] !== value || data[at + 2] !== value) { bit = '?'; break; }
-          }
+  const shown = await shownScreen(page);
+  const scale = shown.width / width;
+  if (!Number.isInteger(scale) || shown.height !== height * scale) return {error: `screen ${shown.width}x${shown.height}`};
+  const data = shown.data;
+  const bits = new Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const value = data[((y * scale) * shown.width + x * scale) * 4];
+      let bit = value === 255 ? '1' : value === 0 ? '0' : '?';
+      for (let dy = 0; dy < scale && bit !== '?'; ++dy) {
+        for (let dx = 0; dx < scale; ++dx) {
+          const at = (((y * scale) + dy) * shown.width + x * scale + dx) * 4;
+          if (data[at] !== value || data[at + 1] !== value || data[at + 2] !== value) { bit = '?'; break; }
         }
-        bits[y * w + x] = bit;
       }
+      bits[y * width + x] = bit;
     }
-    return {scale, bits: bits.join('')};
-  }, width, height);
+  }
+  return {scale, bits: bits.join('')};
 }
 
 // A PNG snapshot of the native program as the same string of '1' and '0'.

@@ -53,7 +53,6 @@ TEST_F(DesignFilePaths, ExtensionInAnotherCaseWithAFolder) {
 // Run from the folder that holds the file, with a design of the same name in
 // the folder above it: the name must lead to the file beside the program.
 TEST_F(DesignFilePaths, ExtensionInAnotherCaseWithoutAFolder) {
-    GTEST_SKIP() << "known fault being mended elsewhere: a name without a folder is looked up as ../NAME";
     fs::create_directory(dir.prefix() + "d");
     write("d/UPPER.QD", designText(96));
     write("UPPER.QD", designText(64));

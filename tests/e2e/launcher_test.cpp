@@ -87,6 +87,11 @@ TEST_F(LauncherTest, BadOptionsAndScriptsAreRefusedWithStatus2) {
     const Result malformed = runProgram("--keys=" + script("ab\n<Nope>"));
     EXPECT_EQ(malformed.status, 2);
     EXPECT_NE(malformed.output.find("line 2, column 1"), std::string::npos) << malformed.output;
+    // A snapshot name too long for a file is refused before the session, not when its file is written.
+    const Result longShot =
+        runProgram("--keys=" + script("ab\nL<shot " + std::string(300, 'n') + ">") + " --shots=" + dir.string());
+    EXPECT_EQ(longShot.status, 2);
+    EXPECT_NE(longShot.output.find("line 2, column 2"), std::string::npos) << longShot.output;
 }
 
 // --shots belongs to a scripted session: refused whether or not a terminal is there.
@@ -159,7 +164,7 @@ TEST_F(LauncherTest, EveryCommandEndsWithTheStatusOfHowItEnded) {
         {"--bogus", false, EXIT_USAGE, "quandometrix: unknown option '--bogus' (see --help)\n"},
         {"report --bogus", false, EXIT_USAGE, "quandometrix report: unknown option '--bogus'\n"},
         {"--help", true, EXIT_OUTPUT_ERROR, "quandometrix: cannot write the output\n"},
-        {"report " + design.string(), true, EXIT_OUTPUT_ERROR, "quandometrix: cannot write the output\n"},
+        {"report " + design.string(), true, EXIT_REPORT_NOT_WRITTEN, "quandometrix: cannot write the output\n"},
         {"--keys=" + script("<shot a>Qy") + " --shots=" + (dir / "shots").string(), false, EXIT_OUTPUT_ERROR,
          "quandometrix: cannot write the snapshot " + (dir / "shots" / "a.json").string() + "\n"},
     };

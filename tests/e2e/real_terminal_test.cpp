@@ -1,13 +1,14 @@
 // The program in real terminals: xterm as a VT340, mlterm and kitty, which
-// show images, and a plain xterm, which gets the braille mosaic; each on an
-// X server of its own (Xvfb), where the program runs once for each emulated
-// display (EGA, Hercules, CGA), one after the other. xdotool types the keys,
-// ImageMagick's import takes the screenshots. Every screenshot of a plot as
-// an image must show, in rows 1 to 24, exactly the lit pixels of the scripted
-// session's snapshot of the same state, scaled the way the program scales it;
-// row 25 and the text screens are read back as text through the terminal's
-// own selection, and every character cell of row 25 must be lit exactly where
-// a character stands. The mosaic is read back as text whole.
+// show images, and a plain xterm, which gets the braille mosaic. Each pair of
+// a terminal and an emulated display (EGA, Hercules, CGA) is a test of its
+// own, with an X server of its own (Xvfb), so the pairs run side by side.
+// xdotool types the keys, ImageMagick's import takes the screenshots. Every
+// screenshot of a plot as an image must show, in rows 1 to 24, exactly the
+// lit pixels of the scripted session's snapshot of the same state, scaled the
+// way the program scales it; row 25 and the text screens are read back as
+// text through the terminal's own selection, and every character cell of row
+// 25 must be lit exactly where a character stands. The mosaic is read back as
+// text whole.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -54,6 +55,9 @@ struct TerminalKind {
     std::vector<std::string> environment;
 };
 
+// kitty's click_interval: by default two clicks within half a second make a
+// double click, which selects by words, so a selection soon after the click
+// that dropped the last one would lose row 25's leading blanks.
 const TerminalKind TERMINALS[] = {
     {"xterm", "XTerm", 80, 25, true, {"xterm", "-ti", "vt340", "-geometry", "80x25", "-e"}, {}},
     {"xterm_100x32", "XTerm", 100, 32, true, {"xterm", "-ti", "vt340", "-geometry", "100x32", "-e"}, {}},
@@ -65,11 +69,9 @@ const TerminalKind TERMINALS[] = {
      25,
      true,
      {"kitty", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c", "-o", "remember_window_size=no", "-o",
-      "window_padding_width=0"},
+      "window_padding_width=0", "-o", "click_interval=0.05"},
      {"LIBGL_ALWAYS_SOFTWARE=1"}},
 };
-
-void PrintTo(const TerminalKind& kind, std::ostream* out) { *out << kind.name; }
 
 // Starts argv in a session of its own with the extra environment; returns its pid.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int stdoutFd = -1) {
@@ -144,7 +146,7 @@ struct Comparison {
     bool right() const { return missing == 0 && extra == 0 && wrongCells == 0; }
 };
 
-// The displays the program emulates, in the order it runs them in a terminal.
+// The displays the program emulates.
 struct DisplayMode {
     const char* option;  // --display=
     DisplayAdapter adapter;
@@ -156,29 +158,36 @@ const DisplayMode DISPLAY_MODES[] = {
     {"cga", DisplayAdapter::Cga},            // mode 2, 640x200, 8x8 cells
 };
 
+// One terminal showing the program in one display.
+struct TerminalDisplay {
+    const TerminalKind* terminal;
+    DisplayMode mode;
+};
+
+void PrintTo(const TerminalDisplay& pair, std::ostream* out) { *out << pair.terminal->name << " " << pair.mode.option; }
+
 // Every display in the terminals that show images, which scale each mode's
 // pixels into their cells; the mosaic, whose dots do not depend on the
 // terminal's cells, only in the default one.
-std::vector<DisplayMode> displayModesFor(const TerminalKind& kind) {
-    if (!kind.images) return {DISPLAY_MODES[0]};
-    return {std::begin(DISPLAY_MODES), std::end(DISPLAY_MODES)};
+std::vector<TerminalDisplay> terminalDisplays() {
+    std::vector<TerminalDisplay> pairs;
+    for (const TerminalKind& kind : TERMINALS)
+        for (const DisplayMode& mode : DISPLAY_MODES)
+            if (kind.images || mode.adapter == DISPLAY_MODES[0].adapter) pairs.push_back({&kind, mode});
+    return pairs;
 }
 
-// One terminal on one X server, running the program.
-class RealTerminal : public ::testing::TestWithParam<TerminalKind> {
+// One terminal on one X server, running the program in one display.
+class RealTerminal : public ::testing::TestWithParam<TerminalDisplay> {
 protected:
     void SetUp() override {
-        const TerminalKind& kind = GetParam();
+        const TerminalKind& kind = terminal();
         for (const char* tool : {"Xvfb", "xdotool", "import", "xclip", kind.command[0].c_str()})
             if (!programInstalled(tool)) GTEST_SKIP() << tool << " is not installed";
         startServer();
         if (display_.empty()) GTEST_SKIP() << "Xvfb did not start";
-        // The program once for each display, one after the other in the one terminal.
-        std::string runs;
-        for (const DisplayMode& mode : displayModesFor(kind))
-            runs += std::string(runs.empty() ? "" : "; ") + "\"$0\" --display=" + mode.option;
         std::vector<std::string> argv = kind.command;
-        argv.insert(argv.end(), {"sh", "-c", runs, QUANDOMETRIX_BINARY});
+        argv.insert(argv.end(), {QUANDOMETRIX_BINARY, std::string("--display=") + GetParam().mode.option});
         std::vector<std::string> environment = kind.environment;
         environment.push_back("DISPLAY=" + display_);
         environment.push_back("LC_ALL=C.UTF-8");
@@ -202,6 +211,8 @@ protected:
         stop(terminal_);
         stop(server_);
     }
+
+    const TerminalKind& terminal() const { return *GetParam().terminal; }
 
     void startServer() {
         int pipeFds[2];
@@ -315,7 +326,7 @@ protected:
             }
         }
         // The terminal's cells beyond the program's 80x25 stay dark.
-        const TerminalKind& kind = GetParam();
+        const TerminalKind& kind = terminal();
         for (int y = 0; y < kind.rows * cellHeight_ && bestY + y < shown.height; ++y)
             for (int px = 0; px < kind.columns * cellWidth_ && bestX + px < shown.width; ++px)
                 if (px >= expected.width || y >= ROWS * cellHeight_) best.extra += faint.lit(bestX + px, bestY + y);
@@ -366,7 +377,7 @@ protected:
     // cells; or the whole mosaic as text.
     void expectPlot(const ScriptedSession& session, const std::string& shot) const {
         const PcDisplay& snapshot = session.shot(shot);
-        if (!GetParam().images) {
+        if (!terminal().images) {
             const std::string differences = awaitText(frameRows(mosaicFrame(snapshot, COLUMNS, ROWS)), 1, ROWS);
             report(shot, differences.empty() ? "mosaic equal" : "mosaic differs");
             EXPECT_EQ(differences, "") << shot;
@@ -375,8 +386,9 @@ protected:
         const Comparison c = awaitPicture(snapshot);
         report(shot, c.describe());
         if (!c.right()) {
-            const std::string kept = std::filesystem::temp_directory_path() /
-                                     ("qmx-" + std::string(GetParam().name) + "-" + mode_ + "-" + shot + ".png");
+            const std::string name =
+                "qmx-" + std::string(terminal().name) + "-" + GetParam().mode.option + "-" + shot + ".png";
+            const std::string kept = std::filesystem::temp_directory_path() / name;
             std::filesystem::copy_file(directory_.path() + "/shot.png", kept, std::filesystem::copy_options::overwrite_existing);
             ADD_FAILURE() << shot << ": " << c.describe() << "; the screenshot is " << kept;
         }
@@ -391,11 +403,10 @@ protected:
 
     // One line of the table of screens this test prints.
     void report(const std::string& shot, const std::string& result) const {
-        std::printf("[ %s ] %-8s %-10s %s\n", GetParam().name, mode_, shot.c_str(), result.c_str());
+        std::printf("[ %s ] %-8s %-10s %s\n", terminal().name, GetParam().mode.option, shot.c_str(), result.c_str());
     }
 
     TemporaryDirectory directory_{"real-terminal"};
-    const char* mode_ = "";  // the display the program emulates, for the report
     std::string display_;
     std::string window_;
     pid_t server_ = -1;
@@ -457,36 +468,33 @@ bool runsIn(const Step& step, bool defaultDisplay) {
     return step.displays == Displays::All || (step.displays == Displays::Default) == defaultDisplay;
 }
 
-TEST_P(RealTerminal, PlotsBarAndTextScreensShowWholeInEachDisplay) {
-    for (const DisplayMode& mode : displayModesFor(GetParam())) {
-        SCOPED_TRACE(mode.option);
-        mode_ = mode.option;
-        const bool defaultDisplay = mode.adapter == DISPLAY_MODES[0].adapter;
-        std::string script;
-        for (const Step& step : STEPS)
-            if (runsIn(step, defaultDisplay))
-                script += step.script + (*step.shot ? "<shot " + std::string(step.shot) + ">" : "");
-        ScriptedSession session(script, mode.adapter);
-        ASSERT_EQ(session.run(), 0);
-        if (!defaultDisplay) {
-            ASSERT_FALSE(displayBitmap(session.shot("stopped")) == displayBitmap(session.shot("spot")))
-                << "Escape stops the plot before its end";
-        }
-        for (const Step& step : STEPS) {
-            if (!runsIn(step, defaultDisplay)) continue;
-            if (step.queued)
-                queuedKeys(step.keys, POLLS_BEFORE_ESCAPE + 2);
-            else if (!step.keys.empty())
-                keys(step.keys);
-            if (step.screen == Screen::Text) expectText(session, step.shot);
-            if (step.screen == Screen::Plot) expectPlot(session, step.shot);
-            if (HasFatalFailure()) return;
-        }
-        keys("q y");  // the next display's run starts
+TEST_P(RealTerminal, PlotsBarAndTextScreensShowWhole) {
+    const DisplayMode& mode = GetParam().mode;
+    const bool defaultDisplay = mode.adapter == DISPLAY_MODES[0].adapter;
+    std::string script;
+    for (const Step& step : STEPS)
+        if (runsIn(step, defaultDisplay))
+            script += step.script + (*step.shot ? "<shot " + std::string(step.shot) + ">" : "");
+    ScriptedSession session(script, mode.adapter);
+    ASSERT_EQ(session.run(), 0);
+    if (!defaultDisplay) {
+        ASSERT_FALSE(displayBitmap(session.shot("stopped")) == displayBitmap(session.shot("spot")))
+            << "Escape stops the plot before its end";
+    }
+    for (const Step& step : STEPS) {
+        if (!runsIn(step, defaultDisplay)) continue;
+        if (step.queued)
+            queuedKeys(step.keys, POLLS_BEFORE_ESCAPE + 2);
+        else if (!step.keys.empty())
+            keys(step.keys);
+        if (step.screen == Screen::Text) expectText(session, step.shot);
+        if (step.screen == Screen::Plot) expectPlot(session, step.shot);
+        if (HasFatalFailure()) return;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal, ::testing::ValuesIn(TERMINALS),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal, ::testing::ValuesIn(terminalDisplays()), [](const auto& param) {
+    return std::string(param.param.terminal->name) + "_" + param.param.mode.option;
+});
 
 }  // namespace

@@ -216,7 +216,14 @@ TEST_F(ReportCommandTest, JsonHasExactlyTheKeysInOrder) {
     const Json json = Json::parse(run.out);
     using Keys = std::vector<std::string>;
     EXPECT_EQ(keysOf(json), (Keys{"design", "units", "surfaces", "field", "aperture", "trace", "failure", "spots",
-                                  "airy_radius", "footprints", "layout"}));
+                                  "airy_radius", "footprints", "layout", "workshop"}));
+    EXPECT_EQ(keysOf(json["workshop"]),
+              (Keys{"mirrors", "obstruction", "clearance", "fully_illuminated_field", "illuminated_75_field",
+                    "focal_length_paraxial", "focal_ratio_paraxial", "focal_length_marginal", "focal_ratio_marginal",
+                    "stock_mirrors", "illumination"}));
+    ASSERT_EQ(json["workshop"]["mirrors"].size(), 3u);
+    EXPECT_EQ(keysOf(json["workshop"]["mirrors"][0]), (Keys{"surface", "diameter", "minor_axis", "major_axis", "offset"}));
+    EXPECT_EQ(keysOf(json["workshop"]["illumination"][0]), (Keys{"field", "fraction", "light_loss_magnitudes"}));
     EXPECT_EQ(json["design"], "tilted3");
     EXPECT_EQ(json["units"], "inch");
     EXPECT_EQ(json["field"], 0.25);
@@ -356,9 +363,14 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
         {"--spots=s.png --display=vga cass.qd", EXIT_USAGE, "unknown display 'vga'"},
         {"--spots=s.png --display=none cass.qd", EXIT_USAGE, "no graphics mode"},
         {"cass.qd --layout", EXIT_USAGE, "--layout needs a value"},
+        {"--threads=0 cass.qd", EXIT_USAGE, "--threads needs a whole number from 1 to 1024, not '0'"},
+        {"--threads=-2 cass.qd", EXIT_USAGE, "not '-2'"},
+        {"--threads=eight cass.qd", EXIT_USAGE, "not 'eight'"},
+        {"--threads=2000 cass.qd", EXIT_USAGE, "not '2000'"},
+        {"--threads=99999999999 cass.qd", EXIT_USAGE, "not '99999999999'"},
         // Output that cannot be written.
-        {"--spots=nowhere/s.png cass.qd", EXIT_OUTPUT_ERROR, "cannot write nowhere/s.png"},
-        {"--layout=nowhere/l.svg cass.qd", EXIT_OUTPUT_ERROR, "cannot write nowhere/l.svg"},
+        {"--spots=nowhere/s.png cass.qd", EXIT_REPORT_NOT_WRITTEN, "cannot write nowhere/s.png"},
+        {"--layout=nowhere/l.svg cass.qd", EXIT_REPORT_NOT_WRITTEN, "cannot write nowhere/l.svg"},
     };
     for (const Case& c : cases) {
         const CommandRun run = report(c.args);
@@ -371,12 +383,24 @@ TEST_F(ReportCommandTest, RefusalsPrintOneLineOnStderrAndNothingOnStdout) {
     EXPECT_EQ(report("cass").status, 0) << "the extension may be left out, as Load leaves it";
     for (const char* format : {"text", "json"}) {
         const CommandRun full = report(std::string("--format=") + format + " cass.qd >/dev/full");
-        EXPECT_EQ(full.status, EXIT_OUTPUT_ERROR) << format << ": a report that cannot be written";
+        EXPECT_EQ(full.status, EXIT_REPORT_NOT_WRITTEN) << format << ": a report that cannot be written";
         EXPECT_EQ(full.err, "quandometrix: cannot write the output\n") << format;
     }
     const CommandRun separate = report("--format json cass.qd");
     EXPECT_EQ(separate.status, 0) << "a value may come as the next argument";
     EXPECT_EQ(separate.out.front(), '{');
+}
+
+TEST_F(ReportCommandTest, EveryFigureIsTheSameOnAnyNumberOfThreads) {
+    // A tilted system with a field: five field points, three footprints.
+    writeDesign("tilted", {{120, 1, 1, 40}, {0, 0, 45, 6}, {0, 0, -45, 14}, {0, 0, 0.5, 0}}, 6, 0.25);
+    const CommandRun all = report("--format=json tilted.qd");
+    ASSERT_EQ(all.status, 0) << all.err;
+    for (const char* threads : {"1", "3", "8"}) {
+        const CommandRun run = report(std::string("--format=json --threads=") + threads + " tilted.qd");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, all.out) << threads << " threads";
+    }
 }
 
 // A file's name is written as valid UTF-8 in the text, the JSON and the SVG:

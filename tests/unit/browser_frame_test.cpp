@@ -1,6 +1,7 @@
 // The frames the page shows: text cells drawn with the 8x14 glyphs in their
 // colours, blinking text and the cursor with the blink phase, graphics
-// screens one pixel a screen pixel.
+// screens one pixel a screen pixel; a repaint converts only what changed and
+// gives the same pixels as a paint from nothing.
 #include "platform/browser/frame_painter.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,75 @@ TEST(BrowserFrame, GraphicsModesArePaintedOnePixelAScreenPixel) {
             }
         EXPECT_EQ(faults, 0) << "mode " << m.mode;
         EXPECT_EQ(lit, 3) << "mode " << m.mode;
+    }
+}
+
+// A frame painted from nothing, to compare a repainted one with.
+RgbaFrame freshPaint(const PcDisplay& d, BlinkPhase phase) {
+    RgbaFrame frame;
+    paintFrame(d, phase, frame);
+    return frame;
+}
+
+TEST(BrowserFrame, AGraphicsRepaintChangesTheRectangleOfTheChangedPixelsOnly) {
+    PcDisplay d(DisplayAdapter::Hercules);
+    ASSERT_TRUE(d.setMode(3));
+    d.setPixel(5, 5);
+    RgbaFrame frame;
+    EXPECT_EQ(paintFrame(d, SHOWN, frame), (FrameRegion{0, 0, 720, 348}));
+    EXPECT_EQ(paintFrame(d, SHOWN, frame), FrameRegion{});
+    d.setPixel(719, 300);
+    d.setPixel(700, 310);
+    EXPECT_EQ(paintFrame(d, SHOWN, frame), (FrameRegion{700, 300, 20, 11}));
+    // Cleared and drawn again as it was: nothing to change.
+    d.clearScreen();
+    d.setPixel(5, 5);
+    d.setPixel(719, 300);
+    d.setPixel(700, 310);
+    EXPECT_EQ(paintFrame(d, SHOWN, frame), FrameRegion{});
+    d.clearScreen();
+    d.locate(25, 2);
+    d.print("Plot");  // cells of 9x14 on this screen, row 25 from y 336
+    const FrameRegion changed = paintFrame(d, SHOWN, frame);
+    EXPECT_LE(changed.x, 5);
+    EXPECT_GE(changed.x + changed.width, 720);
+    EXPECT_LE(changed.y, 5);
+    EXPECT_GT(changed.y + changed.height, 336);
+    EXPECT_LE(changed.y + changed.height, 348);
+    EXPECT_EQ(frame.rgba, freshPaint(d, SHOWN).rgba);
+}
+
+TEST(BrowserFrame, ATextRepaintChangesTheChangedCellsAndTheCursorOnly) {
+    PcDisplay d;
+    d.locate(3, 5);
+    RgbaFrame frame;
+    EXPECT_EQ(paintFrame(d, {true, false}, frame), (FrameRegion{0, 0, 640, 350}));
+    d.print("X");  // the cursor moves on to (3, 6)
+    EXPECT_EQ(paintFrame(d, {true, false}, frame), (FrameRegion{32, 28, 8, 14}));
+    EXPECT_EQ(paintFrame(d, {true, true}, frame), (FrameRegion{40, 28, 8, 14}));
+    d.locate(20, 1);
+    d.setForeground(7 + 16);
+    d.print("blinks");
+    d.locate(20, 7);
+    paintFrame(d, {true, false}, frame);
+    EXPECT_EQ(paintFrame(d, {false, false}, frame), (FrameRegion{0, 19 * 14, 6 * 8, 14}));
+    EXPECT_EQ(frame.rgba, freshPaint(d, {false, false}).rgba);
+}
+
+TEST(BrowserFrame, AFrameThatHeldTheOtherScreenIsPaintedWhole) {
+    for (const DisplayAdapter adapter : {DisplayAdapter::Ega, DisplayAdapter::Cga}) {
+        PcDisplay d(adapter);
+        d.print("text");
+        RgbaFrame frame;
+        paintFrame(d, SHOWN, frame);
+        ASSERT_TRUE(d.setMode(adapter == DisplayAdapter::Ega ? 9 : 2));
+        d.setPixel(3, 3);
+        const FrameRegion graphics = paintFrame(d, SHOWN, frame);
+        EXPECT_EQ(graphics, (FrameRegion{0, 0, d.pixelWidth(), d.pixelHeight()}));
+        EXPECT_EQ(frame.rgba, freshPaint(d, SHOWN).rgba);
+        ASSERT_TRUE(d.setMode(PcDisplay::TEXT_MODE));
+        EXPECT_EQ(paintFrame(d, SHOWN, frame), (FrameRegion{0, 0, 640, 350}));
+        EXPECT_EQ(frame.rgba, freshPaint(d, SHOWN).rgba);
     }
 }
 

@@ -58,4 +58,22 @@ TEST(Cp437, NamesThatAreNotUtf8) {
     }
 }
 
+// A name for a person's terminal: each control character as the screen
+// shows it (its code page 437 character), everything else as valid UTF-8.
+TEST(Cp437, PrintableNamesHoldNoControlCharacter) {
+    const struct {
+        const char* why;
+        std::string name, shown;
+    } cases[] = {
+        {"letters", "M\xc3\xbcller", "M\xc3\xbcller"},
+        {"ESC and BEL of a title sequence", "a\x1b]0;t\x07", "a\xe2\x86\x90]0;t\xe2\x80\xa2"},
+        {"tab, line feed and carriage return", "\t\n\r", "\xe2\x97\x8b\xe2\x97\x99\xe2\x99\xaa"},
+        {"DEL", "\x7f", "\xe2\x8c\x82"},
+        {"the C1 controls CSI and APC", "\xc2\x9b\xc2\x9f", "??"},
+        {"the first character after C1", "\xc2\xa0", "\xc2\xa0"},
+        {"a byte that is no UTF-8", "\x9b", "\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(printableUtf8Name(c.name), c.shown) << c.why;
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The key-script notation and when its keys arrive.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/scripted/key_script.h"
 #include "platform/scripted/scripted_backend.h"
 
@@ -24,9 +26,22 @@ TEST(KeyScript, CharactersTokensAndSkippedLineEnds) {
     EXPECT_EQ(events[17].waitReads, 3);
 }
 
+TEST(KeyScript, ASnapshotNameHasAtMost200Characters) {
+    const std::string longest(200, 'n');
+    const auto events = parseKeyScript("<shot " + longest + ">");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].shotName, longest);
+    try {
+        parseKeyScript("<shot " + longest + "n>");
+        ADD_FAILURE() << "201 characters";
+    } catch (const KeyScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("at most 200 characters"), std::string::npos) << e.what();
+    }
+}
+
 TEST(KeyScript, MalformedTokensNameTheLineAndColumn) {
     struct Case {
-        const char* script;
+        std::string script;
         const char* where;
     };
     const Case cases[] = {
@@ -34,6 +49,8 @@ TEST(KeyScript, MalformedTokensNameTheLineAndColumn) {
         {"<Enter", "line 1, column 1"},
         {"x\n\n  <wait -1>", "line 3, column 3"},
         {"<shot ../etc>", "line 1, column 1"},
+        // A name that no file system takes with its ".json" after it.
+        {"x\n<shot " + std::string(201, 'n') + ">", "line 2, column 1"},
         {"<wait 1x>", "line 1, column 1"},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 // scrolling area, mode changes and pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "platform/pc_display.h"
@@ -99,6 +101,22 @@ TEST(DisplayModes, OffScreenPixelsAreIgnoredEvenFarOutsideSixteenBits) {
         d.setPixel(5, v);
     }
     EXPECT_EQ(d.revision(), before);
+}
+
+TEST(DisplayModes, APixelRowIsTheRowsPixelsAndEmptyOffTheScreenOrInTextMode) {
+    PcDisplay d(DisplayAdapter::Hercules);
+    EXPECT_TRUE(d.pixelRow(0).empty());
+    ASSERT_TRUE(d.setMode(3));
+    d.setPixel(0, 347);
+    d.setPixel(719, 347);
+    const std::span<const uint8_t> last = d.pixelRow(347);
+    ASSERT_EQ(last.size(), 720u);
+    EXPECT_EQ(std::count(last.begin(), last.end(), uint8_t{1}), 2);
+    EXPECT_EQ(last[0], 1);
+    EXPECT_EQ(last[719], 1);
+    EXPECT_EQ(std::count(d.pixelRow(346).begin(), d.pixelRow(346).end(), uint8_t{0}), 720);
+    EXPECT_TRUE(d.pixelRow(348).empty());
+    EXPECT_TRUE(d.pixelRow(-1).empty());
 }
 
 TEST(DisplayModes, TextOnTheGraphicsScreenDrawsIntoItsCellAndKeepsTheCharacter) {

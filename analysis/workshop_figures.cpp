@@ -1,0 +1,275 @@
+#include "analysis/workshop_figures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/layout_geometry.h"
+#include "analysis/residual_table.h"
+#include "analysis/spot_analysis.h"
+#include "design/design_changes.h"
+#include "design/optical_design.h"
+#include "trace/surface_kind.h"
+#include "trace/trace_loop.h"
+
+namespace {
+
+// The field points whose rays size the mirrors and whose illumination the report gives.
+std::vector<FieldPoint> fieldPointsOf(const OpticalDesign& design) {
+    if (design.fieldSin == 0) return {FieldPoint::Centre};
+    return {FieldPoint::Centre, FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y, FieldPoint::MirroredY};
+}
+
+constexpr FieldPoint FIELD_DIRECTIONS[] = {FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y, FieldPoint::MirroredY};
+
+// Every point at which the rim rays of the field points meet each surface,
+// in the surface's own frame; entry i - 1 for surface i.
+std::vector<std::vector<PupilSample>> footprintPoints(const OpticalDesign& launchReady) {
+    std::vector<std::vector<PupilSample>> points(static_cast<size_t>(launchReady.surfaceCount));
+    const double h = launchReady.semiAperture;
+    for (const FieldPoint field : fieldPointsOf(launchReady))
+        for (const PupilSample& rim : pupilRim()) {
+            Ray ray = launchRayAt(launchReady, field, rim.x * h, rim.y * h);
+            std::vector<PupilSample> hits;
+            try {
+                traceRayVisiting(launchReady, ray, TraceMode::LastSurfaceFrame,
+                                 [&hits](int, const Ray& at) { hits.push_back({at.x, at.y}); });
+            } catch (const TraceFailure&) {
+                continue;
+            }
+            for (size_t i = 0; i < hits.size(); ++i) points[i].push_back(hits[i]);
+        }
+    return points;
+}
+
+// The mirror that holds the points, about the centre of their extents:
+// round, or for a tilted flat the ellipse whose x semi-axis is its y
+// semi-axis over the tilt's cosine when that is the smaller (a diagonal; a
+// tilted flat that is surface 1 holds the round pupil on its own plane).
+MirrorSize sizeToHold(const OpticalDesign& design, int i, const std::vector<PupilSample>& points) {
+    const Surface& surface = design.surface(i);
+    MirrorSize size;
+    size.surface = i;
+    if (points.empty()) return size;
+    double xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
+    for (const PupilSample& p : points) {
+        xMin = std::min(xMin, p.x);
+        xMax = std::max(xMax, p.x);
+        yMin = std::min(yMin, p.y);
+        yMax = std::max(yMax, p.y);
+    }
+    const double cx = (xMin + xMax) / 2;
+    const double cy = (yMin + yMax) / 2;
+    const double c = std::fabs(surface.tiltCos);
+    double radius = 0;
+    double semiMinor = 0;
+    for (const PupilSample& p : points) {
+        radius = std::max(radius, std::hypot(p.x - cx, p.y - cy));
+        semiMinor = std::max(semiMinor, std::hypot((p.x - cx) * c, p.y - cy));
+    }
+    size.diameter = 2 * radius;
+    size.offset = std::hypot(cx, cy);
+    // The ellipse's area over the circle's: b·(b/c) against r².
+    size.ellipticalFlat = surfaceKindOf(surface) == SurfaceKind::Plane && surface.tiltDeg != 0 &&
+                          (semiMinor * (semiMinor / c)) < (radius * radius);
+    if (size.ellipticalFlat) {
+        size.minorAxis = 2 * semiMinor;
+        size.majorAxis = (2 * semiMinor) / c;
+        size.outline = {i, cx, cy, semiMinor / c, semiMinor};
+    } else {
+        size.minorAxis = size.majorAxis = size.diameter;
+        size.outline = {i, cx, cy, radius, radius};
+    }
+    return size;
+}
+
+// The outline of a stock mirror of the diameter (an elliptical flat's minor
+// axis) about the footprint's centre.
+MirrorOutline stockOutline(const OpticalDesign& design, const MirrorSize& size, double diameter) {
+    MirrorOutline outline = size.outline;
+    outline.semiAxisY = diameter / 2;
+    outline.semiAxisX = size.ellipticalFlat ? (diameter / 2) / std::fabs(design.surface(size.surface).tiltCos) : diameter / 2;
+    return outline;
+}
+
+// Whether the ray lands on the focal surface having met every mirror inside its outline.
+bool lands(const OpticalDesign& launchReady, Ray ray, const std::vector<MirrorOutline>& outlines) {
+    bool inside = true;
+    try {
+        traceRayVisiting(launchReady, ray, TraceMode::LastSurfaceFrame, [&](int i, const Ray& at) {
+            const auto index = static_cast<size_t>(i - 1);
+            if (index < outlines.size() && !onMirror(outlines[index], at.x, at.y)) inside = false;
+        });
+    } catch (const TraceFailure&) {
+        return false;
+    }
+    return inside && std::isfinite(ray.x) && std::isfinite(ray.y);
+}
+
+// The share of the pupil points of the field point whose rays land.
+double landedShare(const OpticalDesign& launchReady, FieldPoint field, const std::vector<PupilSample>& pupil,
+                   const std::vector<MirrorOutline>& outlines) {
+    const double h = launchReady.semiAperture;
+    long landed = 0;
+    for (const PupilSample& p : pupil)
+        if (lands(launchReady, launchRayAt(launchReady, field, p.x * h, p.y * h), outlines)) ++landed;
+    return static_cast<double>(landed) / static_cast<double>(pupil.size());
+}
+
+// The design at another field semi-angle, ready to launch.
+OpticalDesign atFieldAngle(const OpticalDesign& design, double fieldAngleDeg) {
+    OpticalDesign copy = design;
+    setFieldAngle(copy, fieldAngleDeg);
+    return withLaunchPlane(copy);
+}
+
+// The least share over the four field directions at the angle.
+double leastShare(const OpticalDesign& design, double fieldAngleDeg, const std::vector<PupilSample>& pupil,
+                  const std::vector<MirrorOutline>& outlines) {
+    const OpticalDesign work = atFieldAngle(design, fieldAngleDeg);
+    if (fieldAngleDeg == 0) return landedShare(work, FieldPoint::Centre, pupil, outlines);
+    double least = 1;
+    for (const FieldPoint field : FIELD_DIRECTIONS) least = std::min(least, landedShare(work, field, pupil, outlines));
+    return least;
+}
+
+// The largest field semi-angle at which `lit` holds, doubled from the
+// design's own until it fails, then halved down `steps` times; nothing when
+// it holds at MAX_FIELD_ANGLE.
+template <typename Lit>
+std::optional<double> largestLitAngle(const OpticalDesign& design, Lit&& lit, int steps) {
+    if (!lit(0.0)) return 0;
+    double lo = 0;
+    double hi = std::max(2 * design.fieldAngleDeg, 0.05);
+    while (lit(hi)) {
+        lo = hi;
+        if (hi >= MAX_FIELD_ANGLE) return std::nullopt;
+        hi = std::min(2 * hi, MAX_FIELD_ANGLE);
+    }
+    for (int step = 0; step < steps; ++step) {
+        const double middle = (lo + hi) / 2;
+        if (lit(middle))
+            lo = middle;
+        else
+            hi = middle;
+    }
+    return lo;
+}
+
+// The diameter on the focal surface of the field of the semi-angle: twice
+// the height of its chief ray across the plane of the tilts.
+double fieldDiameterAt(const OpticalDesign& design, double fieldAngleDeg) {
+    if (fieldAngleDeg == 0) return 0;
+    const OpticalDesign work = atFieldAngle(design, fieldAngleDeg);
+    Ray ray = launchRayAt(work, FieldPoint::Y, 0, 0);
+    try {
+        traceRay(work, ray, TraceMode::LastSurfaceFrame);
+    } catch (const TraceFailure&) {
+        return NAN;
+    }
+    return 2 * std::fabs(ray.y);
+}
+
+struct FocalLength {
+    double length;
+    double ratio;
+};
+
+// Focus'S and Focus'T of the Trace table, Focus'T taken over the beam's own
+// height D·cos(tilt of surface 1), averaged.
+std::optional<FocalLength> focalLengthOf(const OpticalDesign& design) {
+    const ResidualTable table = computeResidualTable(design);
+    if (!reachedStep(table, ResidualStep::FocalLengths)) return std::nullopt;
+    const double tangential = table.focalLengthTangential * std::fabs(design.surface(1).tiltCos);
+    const double length = std::fabs((table.focalLengthSagittal + tangential) / 2);
+    if (!std::isfinite(length)) return std::nullopt;
+    return FocalLength{length, length / design.aperture};
+}
+
+// Near-axis rays: the marginal rays of the same design at a millionth of its aperture.
+constexpr double PARAXIAL_APERTURE_FRACTION = 1e-6;
+
+std::vector<PupilSample> obstructionGrid() {
+    std::vector<PupilSample> grid;
+    constexpr int steps = OBSTRUCTION_GRID_STEPS;
+    for (int j = -steps; j <= steps; ++j)
+        for (int i = -steps; i <= steps; ++i)
+            if (i * i + j * j <= steps * steps) grid.push_back({static_cast<double>(i) / steps, static_cast<double>(j) / steps});
+    return grid;
+}
+
+}  // namespace
+
+std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& design, const std::vector<StockMirror>& stock) {
+    if (design.surfaceCount < 2) return std::nullopt;
+    OpticalDesign launchReady;
+    try {
+        launchReady = withLaunchPlane(design);
+    } catch (const TraceFailure&) {
+        return std::nullopt;
+    }
+    WorkshopFigures figures;
+    const LayoutGeometry layout = computeLayoutGeometry(design);
+    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady);
+    const int lastMirror = design.surfaceCount - 1;
+    std::vector<MirrorOutline> made;
+    for (int i = 1; i <= lastMirror; ++i) {
+        figures.mirrors.push_back(sizeToHold(design, i, points[static_cast<size_t>(i - 1)]));
+        made.push_back(figures.mirrors.back().outline);
+    }
+    for (const StockMirror& mirror : stock)
+        if (mirror.surface >= 1 && mirror.surface <= lastMirror) {
+            const auto index = static_cast<size_t>(mirror.surface - 1);
+            made[index] = stockOutline(design, figures.mirrors[index], mirror.diameter);
+        }
+
+    // The mirrors behind surface 1 that stand in its beam shadow it; the rest,
+    // and the focal surface, must keep clear of it.
+    std::vector<MirrorOutline> inBeam;
+    std::vector<MirrorOutline> beside;
+    for (int i = 2; i <= lastMirror; ++i) {
+        const MirrorOutline& outline = made[static_cast<size_t>(i - 1)];
+        (standsInBeam(design, layout, outline) ? inBeam : beside).push_back(outline);
+    }
+    if (!inBeam.empty()) {
+        static const std::vector<PupilSample> grid = obstructionGrid();
+        const std::vector<bool> shadowed = shadowedRays(design, layout, FieldPoint::Centre, grid, inBeam);
+        const auto count = std::count(shadowed.begin(), shadowed.end(), true);
+        figures.obstruction = Obstruction{shadowDiameter(design, layout, inBeam) / design.aperture,
+                                          static_cast<double>(count) / static_cast<double>(grid.size())};
+    } else {
+        beside.push_back(sizeToHold(design, design.surfaceCount, points.back()).outline);
+        for (const FieldPoint field : fieldPointsOf(design))
+            for (const MirrorOutline& outline : beside)
+                if (const auto clearance = beamClearance(design, layout, field, outline))
+                    if (!figures.clearance || *clearance < *figures.clearance) figures.clearance = clearance;
+    }
+
+    for (const FieldPoint field : fieldPointsOf(design)) {
+        const double fraction = landedShare(launchReady, field, densePupilGrid(), made);
+        std::optional<double> loss;
+        // Plus zero, so that a full beam loses 0 magnitudes rather than -0.
+        if (fraction > 0) loss = (-2.5 * std::log10(fraction)) + 0.0;
+        figures.illumination.push_back({field, fraction, loss});
+    }
+
+    // A field fully lit when every ray on the pupil's rim lands: the rim's
+    // rays bound the beam on every mirror.
+    const auto fullAngle = largestLitAngle(
+        design, [&](double angle) { return leastShare(design, angle, pupilRim(), made) == 1; }, 40);
+    const auto angle75 = largestLitAngle(
+        design, [&](double angle) { return leastShare(design, angle, densePupilGrid(), made) >= 0.75; }, 20);
+    if (fullAngle) figures.fullyIlluminatedField = fieldDiameterAt(design, *fullAngle);
+    if (angle75) figures.illuminated75Field = fieldDiameterAt(design, *angle75);
+
+    if (const auto marginal = focalLengthOf(design)) {
+        figures.focalLengthMarginal = marginal->length;
+        figures.focalRatioMarginal = marginal->ratio;
+    }
+    OpticalDesign nearAxis = design;
+    setAperture(nearAxis, design.aperture * PARAXIAL_APERTURE_FRACTION);
+    if (const auto paraxial = focalLengthOf(nearAxis)) {
+        figures.focalLengthParaxial = paraxial->length;
+        figures.focalRatioParaxial = paraxial->length / design.aperture;
+    }
+    return figures;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The trace of many rays at once, vectorised across rays: every ray comes out
+// bit for bit as traceRay leaves it (the same operations in the same order,
+// no fused multiply-adds), and a ray that misses a surface is marked in
+// `missed` while the others go on.
+#include "design/optical_design.h"
+#include "trace/ray_batch.h"
+#include "trace/ray_trace.h"
+
+// Traces every ray of the batch through surfaces 1..surfaceCount. With
+// `intersections`, it is resized to hold and receives each ray's
+// intersection with each surface.
+void traceBatch(const OpticalDesign& design, RayBatch& rays, TraceMode mode,
+                BatchIntersections* intersections = nullptr);

@@ -1,0 +1,41 @@
+#pragma once
+// Rays as structure-of-arrays: one array per field, so the batched trace
+// loads and stores whole vectors of rays at a time.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "trace/ray_trace.h"
+
+struct RayBatch {
+    std::vector<double> x, y, z, l, m, n;
+    // 1 where the ray missed a surface (where traceRay throws TraceFailure);
+    // the ray's fields are then undefined.
+    std::vector<uint8_t> missed;
+
+    size_t size() const { return x.size(); }
+
+    void resize(size_t count) {
+        for (std::vector<double>* field : {&x, &y, &z, &l, &m, &n}) field->resize(count);
+        missed.resize(count);
+    }
+
+    void set(size_t k, const Ray& ray) {
+        x[k] = ray.x;
+        y[k] = ray.y;
+        z[k] = ray.z;
+        l[k] = ray.l;
+        m[k] = ray.m;
+        n[k] = ray.n;
+        missed[k] = 0;
+    }
+
+    Ray at(size_t k) const { return Ray{x[k], y[k], z[k], l[k], m[k], n[k]}; }
+};
+
+// Where every ray of a batch met every surface, in the surface's own frame at
+// the reflected intersection (what traceRayVisiting shows): ray k at surface
+// i is at index (i - 1) * size + k.
+struct BatchIntersections {
+    std::vector<double> x, y;
+};
