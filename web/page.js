@@ -382,6 +382,11 @@ var Module = {
       showStatus(`The browser's storage could not be read (${error}); designs saved now may not be kept.`);
     }).finally(() => Module.removeRunDependency('designs'));
   }],
+  onRuntimeInitialized: () => {
+    const keys = menuKeys();
+    showKeyList(keys);
+    showTouchKeys(keys);
+  },
   printErr: (text) => console.error(text),
 };
 window.quandometrix = page;
