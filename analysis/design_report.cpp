@@ -20,7 +20,8 @@ std::optional<double> drawnAiryRadius(const OpticalDesign& design) {
 }  // namespace
 
 DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
-                                 const std::vector<StockMirror>& stockMirrors, const SpotAnalysisOptions& spotOptions) {
+                                 const std::vector<StockMirror>& stockMirrors, const SpotAnalysisOptions& spotOptions,
+                                 const WavefrontSampling& wavefrontSampling) {
     DesignReport report;
     report.name = std::move(name);
     report.design = design;
@@ -30,6 +31,7 @@ DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
     report.layout = computeLayoutGeometry(design);
     report.workshop = computeWorkshopFigures(design, stockMirrors);
     report.stockMirrors = stockMirrors;
+    report.wavefront = analyseWavefront(design, wavefrontSampling);
     return report;
 }
 

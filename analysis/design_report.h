@@ -6,6 +6,7 @@
 #include "analysis/layout_geometry.h"
 #include "analysis/residual_table.h"
 #include "analysis/spot_analysis.h"
+#include "analysis/wavefront.h"
 #include "analysis/workshop_figures.h"
 #include "design/optical_design.h"
 
@@ -24,12 +25,18 @@ struct DesignReport {
     // nothing when the launch plane cannot be placed or there is no mirror.
     std::optional<WorkshopFigures> workshop;
     std::vector<StockMirror> stockMirrors;
+    // The wavefront of each field point; nothing when the launch plane cannot
+    // be placed or there is no mirror.
+    std::optional<WavefrontAnalysis> wavefront;
+    // The unit the design's lengths are in: "inch" or "mm".
+    std::string units = "inch";
 };
 
 // The spot analysis samples and threads as `spotOptions` says.
 DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
                                  const std::vector<StockMirror>& stockMirrors = {},
-                                 const SpotAnalysisOptions& spotOptions = {});
+                                 const SpotAnalysisOptions& spotOptions = {},
+                                 const WavefrontSampling& wavefrontSampling = {});
 
 // Whether the design traced: the residual table reached its end.
 inline bool designTraced(const DesignReport& report) { return !report.residuals.failure; }

@@ -32,7 +32,18 @@ struct ReportOptions {
     int threads = 0;  // 0: every core
     std::string designFile;
     std::vector<StockMirror> stockMirrors;
+    // The unit of the design's lengths, and the wavelength in nanometres
+    // (none: the program's 0.000022 inch).
+    std::string units = "inch";
+    std::optional<double> wavelengthNm;
 };
+
+// The wavelength in the design's unit.
+double wavelengthInDesignUnits(const ReportOptions& options) {
+    const double inMm = options.wavelengthNm ? *options.wavelengthNm * 1e-6 : DEFAULT_WAVELENGTH_INCH * 25.4;
+    if (options.units == "mm") return inMm;
+    return options.wavelengthNm ? inMm / 25.4 : DEFAULT_WAVELENGTH_INCH;
+}
 
 // A positive, finite number that is the whole of the text.
 std::optional<double> positiveNumber(const std::string& text) {
@@ -93,6 +104,21 @@ const ReportOption REPORT_OPTIONS[] = {
      [](ReportOptions& options, const std::string& value, std::string&) {
          options.layoutFile = value;
          return true;
+     }},
+    {"--units",
+     [](ReportOptions& options, const std::string& value, std::string& error) {
+         if (value != "inch" && value != "mm") {
+             error = "unknown unit '" + value + "' (inch or mm)";
+             return false;
+         }
+         options.units = value;
+         return true;
+     }},
+    {"--wavelength",
+     [](ReportOptions& options, const std::string& value, std::string& error) {
+         options.wavelengthNm = positiveNumber(value);
+         if (!options.wavelengthNm) error = "--wavelength needs a positive number of nanometres";
+         return options.wavelengthNm.has_value();
      }},
     {"--mirror",
      [](ReportOptions& options, const std::string& value, std::string& error) {
@@ -298,8 +324,11 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
                 << options->designFile << "\n";
             return EXIT_USAGE;
         }
-    const DesignReport report = computeDesignReport(*design, design->designName, options->stockMirrors,
-                                                    SpotAnalysisOptions{.threads = options->threads});
+    WavefrontSampling wavefrontSampling;
+    wavefrontSampling.wavelength = wavelengthInDesignUnits(*options);
+    DesignReport report = computeDesignReport(*design, design->designName, options->stockMirrors,
+                                              SpotAnalysisOptions{.threads = options->threads}, wavefrontSampling);
+    report.units = options->units;
     int status = designTraced(report) ? EXIT_OK : EXIT_TRACE_FAILED;
     // What the design's failures leave out, said once the report is written.
     std::vector<std::string> notes;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/design_report.h"
+#include "app/report_wavefront.h"
 #include "app/report_words.h"
 #include "platform/cp437.h"
 
@@ -143,7 +144,7 @@ Json reportJson(const DesignReport& report) {
     const OpticalDesign& design = report.design;
     Json object = Json::object();
     object["design"] = validUtf8Name(report.name);
-    object["units"] = "inch";
+    object["units"] = report.units;
     object["surfaces"] = surfaces(design);
     object["field"] = design.fieldAngleDeg;
     object["aperture"] = design.aperture;
@@ -154,5 +155,7 @@ Json reportJson(const DesignReport& report) {
     object["footprints"] = footprints(report);
     object["layout"] = layout(report.layout);
     object["workshop"] = workshop(report);
+    object["wavelength"] = report.wavefront ? Json(report.wavefront->wavelength) : Json(nullptr);
+    object["wavefront"] = wavefrontJson(report);
     return object;
 }

@@ -6,6 +6,7 @@
 
 #include "analysis/design_report.h"
 #include "analysis/print_using.h"
+#include "app/report_wavefront.h"
 #include "app/report_words.h"
 #include "design/free_number_format.h"
 #include "platform/cp437.h"
@@ -158,5 +159,6 @@ std::string reportText(const DesignReport& report) {
     appendSpots(out, report);
     appendFootprints(out, report);
     appendWorkshop(out, report);
+    appendWavefrontText(out, report);
     return out;
 }

@@ -216,7 +216,18 @@ TEST_F(ReportCommandTest, JsonHasExactlyTheKeysInOrder) {
     const Json json = Json::parse(run.out);
     using Keys = std::vector<std::string>;
     EXPECT_EQ(keysOf(json), (Keys{"design", "units", "surfaces", "field", "aperture", "trace", "failure", "spots",
-                                  "airy_radius", "footprints", "layout", "workshop"}));
+                                  "airy_radius", "footprints", "layout", "workshop", "wavelength", "wavefront"}));
+    EXPECT_EQ(json["wavelength"], 0.000022);
+    ASSERT_EQ(json["wavefront"].size(), json["spots"].size());
+    for (size_t i = 0; i < json["spots"].size(); ++i) EXPECT_EQ(json["wavefront"][i]["field"], json["spots"][i]["field"]);
+    EXPECT_EQ(keysOf(json["wavefront"][0]),
+              (Keys{"field", "rms_waves", "pv_waves", "rms_waves_defocus_removed", "strehl", "strehl_marechal",
+                    "obstructed_fraction", "zernike", "encircled_energy", "mtf"}));
+    ASSERT_EQ(json["wavefront"][0]["zernike"].size(), 15u);
+    EXPECT_EQ(keysOf(json["wavefront"][0]["zernike"][10]), (Keys{"index", "name", "coefficient_waves"}));
+    EXPECT_EQ(json["wavefront"][0]["zernike"][10]["name"], "spherical");
+    EXPECT_EQ(keysOf(json["wavefront"][0]["encircled_energy"]), (Keys{"radius", "diffraction", "geometric"}));
+    EXPECT_EQ(keysOf(json["wavefront"][0]["mtf"]), (Keys{"frequency", "sagittal", "tangential", "diffraction_limit"}));
     EXPECT_EQ(keysOf(json["workshop"]),
               (Keys{"mirrors", "obstruction", "clearance", "fully_illuminated_field", "illuminated_75_field",
                     "focal_length_paraxial", "focal_ratio_paraxial", "focal_length_marginal", "focal_ratio_marginal",
@@ -481,6 +492,28 @@ TEST_F(ReportCommandTest, LayoutDrawingParsesWithOnePathPerMirrorAndOnePolylineP
     EXPECT_EQ(failed.err, "quandometrix report: the layout's rays stop where a ray misses a surface\n");
     EXPECT_EQ(checkLayoutSvg(dir.path() + "/failed.svg", 2, 9, 3), 0);
     EXPECT_NE(fileContents(dir.path() + "/failed.svg").find("class=\"failure\""), std::string::npos);
+}
+
+TEST_F(ReportCommandTest, MillimetreDesignGivesTheInchDesignsWaves) {
+    // The Cassegrain in inches and the same in millimetres (every length
+    // times 25.4), at the program's wavelength and at 550 nm.
+    writeDesign("inch", DESIGNS[0].surfaces, 10, 0.5);
+    writeDesign("metric", {{2540, 1, 0, 762}, {-1524, 4, 0, 1524}, {0, 0, 0, 0}}, 254, 0.5);
+    for (const std::string wavelength : {"", " --wavelength=550"}) {
+        const CommandRun inch = report("--format=json inch.qd" + wavelength);
+        const CommandRun metric = report("--format=json --units=mm metric.qd" + wavelength);
+        ASSERT_EQ(inch.status, 0) << inch.err;
+        ASSERT_EQ(metric.status, 0) << metric.err;
+        const Json a = Json::parse(inch.out), b = Json::parse(metric.out);
+        EXPECT_EQ(a["units"], "inch");
+        EXPECT_EQ(b["units"], "mm");
+        EXPECT_NEAR(b["wavelength"].get<double>() / a["wavelength"].get<double>(), 25.4, 1e-9);
+        for (size_t i = 0; i < a["wavefront"].size(); ++i)
+            for (const char* key : {"rms_waves", "pv_waves", "strehl", "obstructed_fraction"})
+                EXPECT_NEAR(a["wavefront"][i][key].get<double>(), b["wavefront"][i][key].get<double>(), 1e-6) << key;
+    }
+    EXPECT_EQ(report("--units=furlong inch.qd").status, 2);
+    EXPECT_EQ(report("--wavelength=-5 inch.qd").status, 2);
 }
 
 }  // namespace

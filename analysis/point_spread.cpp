@@ -1,0 +1,213 @@
+#include "analysis/point_spread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <unsupported/Eigen/FFT>
+#include <unsupported/Eigen/SpecialFunctions>
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// Eigen's FFT over its bundled kissfft: header-only, so the browser build compiles it too.
+struct Fourier {
+    Eigen::FFT<double> fft;
+    std::vector<Complex> in, out;
+
+    // The 2-D forward transform of a P·P array in place; rows at or beyond
+    // `usedRows` are known to be zero.
+    void forward2d(std::vector<Complex>& a, int p, int usedRows) {
+        in.resize(static_cast<size_t>(p));
+        out.resize(static_cast<size_t>(p));
+        for (int r = 0; r < usedRows; ++r) {
+            std::copy_n(a.begin() + r * p, p, in.begin());
+            fft.fwd(out, in);
+            std::copy_n(out.begin(), p, a.begin() + r * p);
+        }
+        for (int c = 0; c < p; ++c) {
+            for (int r = 0; r < p; ++r) in[static_cast<size_t>(r)] = a[static_cast<size_t>(r * p + c)];
+            fft.fwd(out, in);
+            for (int r = 0; r < p; ++r) a[static_cast<size_t>(r * p + c)] = out[static_cast<size_t>(r)];
+        }
+    }
+};
+
+size_t at(int p, int row, int column) { return static_cast<size_t>(row * p + column); }
+
+// The pupil's complex amplitude in the corner of a P·P array.
+std::vector<Complex> pupilField(const PupilFunction& pupil, int p, bool withError) {
+    const int m = pupil.cellsAcross;
+    std::vector<Complex> field(static_cast<size_t>(p) * static_cast<size_t>(p));
+    for (int r = 0; r < m; ++r)
+        for (int c = 0; c < m; ++c) {
+            const double a = pupil.amplitude[at(m, r, c)];
+            if (a == 0) continue;
+            const double phase = withError ? 2 * std::numbers::pi * pupil.opdWaves[at(m, r, c)] : 0;
+            field[at(p, r, c)] = std::polar(a, phase);
+        }
+    return field;
+}
+
+double unaberratedPeak(const PupilFunction& pupil) {
+    double sum = 0;
+    for (double a : pupil.amplitude) sum += a;
+    return sum * sum;
+}
+
+// |Σ U·exp(-2πi(u·c + v·r)/P)|² over the M·M pupil field U at the fractional
+// frequency (u, v): the FFT's own sum between its samples, by rows.
+double fieldIntensityAt(const std::vector<Complex>& field, int m, int p, double u, double v) {
+    std::vector<Complex> alongColumns(static_cast<size_t>(m));
+    for (int c = 0; c < m; ++c) alongColumns[static_cast<size_t>(c)] = std::polar(1.0, -2 * std::numbers::pi * u * c / p);
+    Complex total = 0;
+    for (int r = 0; r < m; ++r) {
+        Complex rowSum = 0;
+        for (int c = 0; c < m; ++c) rowSum += field[at(m, r, c)] * alongColumns[static_cast<size_t>(c)];
+        total += rowSum * std::polar(1.0, -2 * std::numbers::pi * v * r / p);
+    }
+    return std::norm(total);
+}
+
+// A frequency index in -P/2 .. P/2 - 1 for an FFT index.
+int signedIndex(int k, int p) { return k >= p / 2 ? k - p : k; }
+
+// |OTF| at a fractional frequency index along x or y, by linear interpolation.
+double otfModulusAlong(const std::vector<Complex>& otf, int p, double k, bool alongX) {
+    const int k0 = static_cast<int>(std::floor(k));
+    const double f = k - k0;
+    auto value = [&](int index) {
+        if (index >= p / 2) return 0.0;
+        return std::abs(alongX ? otf[at(p, 0, index)] : otf[at(p, index, 0)]);
+    };
+    return (1 - f) * value(k0) + f * value(k0 + 1);
+}
+
+// The transfer function: the transform of the intensity of a pupil field's transform.
+std::vector<Complex> transferFunction(Fourier& fourier, std::vector<Complex> field, int p, int usedRows) {
+    fourier.forward2d(field, p, usedRows);
+    for (Complex& z : field) z = std::norm(z);
+    fourier.forward2d(field, p, p);
+    return field;
+}
+
+}  // namespace
+
+double pointSpreadAt(const PupilFunction& pupil, const ImageScale& scale, int gridSize, double x, double y) {
+    const double spacing = scale.wavelength * pupil.cellsAcross / (2 * scale.numericalAperture * gridSize);
+    return fieldIntensityAt(pupilField(pupil, pupil.cellsAcross, true), pupil.cellsAcross, gridSize, x / spacing,
+                            y / spacing) /
+           unaberratedPeak(pupil);
+}
+
+ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, int gridSize,
+                          const std::vector<double>& mtfFrequencies, const std::vector<double>& encircledRadii) {
+    const int p = gridSize;
+    const int m = pupil.cellsAcross;
+    ImageFigures figures;
+    figures.gridSize = p;
+    figures.sampleSpacing = scale.wavelength * m / (2 * scale.numericalAperture * p);
+    const double perfectPeak = unaberratedPeak(pupil);
+    const double pupilArea = std::sqrt(perfectPeak);
+    Fourier fourier;
+
+    std::vector<Complex> field = pupilField(pupil, p, true);
+    fourier.forward2d(field, p, m);
+    figures.intensity.assign(static_cast<size_t>(p) * static_cast<size_t>(p), 0);
+    int bestRow = 0, bestColumn = 0;
+    double best = -1, total = 0, sumX = 0, sumY = 0;
+    for (int r = 0; r < p; ++r)
+        for (int c = 0; c < p; ++c) {
+            const double value = std::norm(field[at(p, r, c)]);
+            // Shifted so that frequency 0 sits at the centre.
+            figures.intensity[at(p, (r + p / 2) % p, (c + p / 2) % p)] = value / perfectPeak;
+            total += value;
+            sumX += value * signedIndex(c, p);
+            sumY += value * signedIndex(r, p);
+            if (value > best) {
+                best = value;
+                bestRow = r;
+                bestColumn = c;
+            }
+        }
+    // The peak between the samples: climb from the highest sample in steps
+    // halved down to a sixty-fourth of a sample.
+    const std::vector<Complex> pupilAlone = pupilField(pupil, m, true);
+    double u = signedIndex(bestColumn, p), v = signedIndex(bestRow, p);
+    for (double step = 0.5; step >= 1.0 / 64; step /= 2) {
+        bool moved = true;
+        while (moved) {
+            moved = false;
+            double bestU = u, bestV = v;
+            for (int du = -1; du <= 1; ++du)
+                for (int dv = -1; dv <= 1; ++dv) {
+                    if (du == 0 && dv == 0) continue;
+                    const double value = fieldIntensityAt(pupilAlone, m, p, u + du * step, v + dv * step);
+                    if (value > best) {
+                        best = value;
+                        bestU = u + du * step;
+                        bestV = v + dv * step;
+                        moved = true;
+                    }
+                }
+            u = bestU;
+            v = bestV;
+        }
+    }
+    figures.strehl = best / perfectPeak;
+    figures.peakX = u * figures.sampleSpacing;
+    figures.peakY = v * figures.sampleSpacing;
+
+    // The transfer functions from the intensity: frequency index k is k/M of the cutoff.
+    for (Complex& z : field) z = std::norm(z);
+    fourier.forward2d(field, p, p);
+    const std::vector<Complex>& otf = field;
+    const std::vector<Complex> perfectOtf = transferFunction(fourier, pupilField(pupil, p, false), p, m);
+    const double otf0 = std::abs(otf[0]);
+    const double perfect0 = std::abs(perfectOtf[0]);
+    for (double nu : mtfFrequencies) {
+        const double k = nu * m;
+        figures.mtfAlongX.push_back(otfModulusAlong(otf, p, k, true) / otf0);
+        figures.mtfAlongY.push_back(otfModulusAlong(otf, p, k, false) / otf0);
+        figures.perfectMtfAlongX.push_back(otfModulusAlong(perfectOtf, p, k, true) / perfect0);
+        figures.perfectMtfAlongY.push_back(otfModulusAlong(perfectOtf, p, k, false) / perfect0);
+    }
+
+    // Energy inside a circle of radius ρ about c: Σ_f Re[OTF(f)·e^{2πi f·c}]·ρ·J1(2πρ|f|)/|f| df
+    // over the OTF's own frequencies, normalised by OTF(0) (Parseval). The
+    // sum is gathered in rings of a quarter of a frequency step first.
+    const double df = 1 / (p * figures.sampleSpacing);
+    const double cx = sumX / total * figures.sampleSpacing;
+    const double cy = sumY / total * figures.sampleSpacing;
+    constexpr int RINGS_PER_STEP = 4;
+    std::vector<double> ring(static_cast<size_t>(RINGS_PER_STEP * p), 0);
+    std::vector<Complex> shiftX(static_cast<size_t>(p)), shiftY(static_cast<size_t>(p));
+    for (int k = 0; k < p; ++k) {
+        shiftX[static_cast<size_t>(k)] = std::polar(1.0, 2 * std::numbers::pi * signedIndex(k, p) * df * cx);
+        shiftY[static_cast<size_t>(k)] = std::polar(1.0, 2 * std::numbers::pi * signedIndex(k, p) * df * cy);
+    }
+    for (int r = 0; r < p; ++r)
+        for (int c = 0; c < p; ++c) {
+            const double radius = std::hypot(signedIndex(c, p), signedIndex(r, p));
+            // Beyond the cutoff, M steps, the transfer function is zero.
+            if (radius > m + 1) continue;
+            const auto bin = static_cast<size_t>(std::lround(radius * RINGS_PER_STEP));
+            ring[bin] += (otf[at(p, r, c)] * (shiftX[static_cast<size_t>(c)] * shiftY[static_cast<size_t>(r)])).real();
+        }
+    for (double rho : encircledRadii) {
+        double sum = 0;
+        for (size_t bin = 0; bin < ring.size(); ++bin) {
+            if (ring[bin] == 0) continue;
+            const double f = static_cast<double>(bin) / RINGS_PER_STEP * df;
+            const double disc = f == 0 ? std::numbers::pi * rho * rho
+                                       : rho * Eigen::numext::bessel_j1(2 * std::numbers::pi * rho * f) / f;
+            sum += ring[bin] * disc;
+        }
+        // The total is the continuous pupil's energy, its area: the sampled
+        // pupil's own (the sum of the squared amplitudes) lacks what a sharp
+        // rim sends far out.
+        figures.encircledEnergy.push_back(sum * df * df / (static_cast<double>(p) * p * pupilArea));
+    }
+    return figures;
+}

@@ -1,0 +1,82 @@
+#include "analysis/pupil_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// ∫₀ᵘ √(1 − t²) dt, for 0 <= u <= 1.
+double areaUnderQuarterCircle(double u) { return (u * std::sqrt(1 - u * u) + std::asin(u)) / 2; }
+
+// The area of {0 <= u <= x, 0 <= v <= y, u² + v² <= 1} for x, y >= 0.
+double cornerArea(double x, double y) {
+    x = std::min(x, 1.0);
+    y = std::min(y, 1.0);
+    if (x * x + y * y <= 1) return x * y;
+    // Up to xc the rectangle's top edge lies inside the circle, beyond it the arc.
+    const double xc = std::sqrt(1 - y * y);
+    return y * xc + areaUnderQuarterCircle(x) - areaUnderQuarterCircle(xc);
+}
+
+// The area of the rectangle from the origin to (x, y) inside the circle, with
+// the sign of x·y: the disc is symmetric about both axes.
+double signedCornerArea(double x, double y) {
+    const double area = cornerArea(std::fabs(x), std::fabs(y));
+    return (x < 0) != (y < 0) ? -area : area;
+}
+
+// Sub-samples along a side of a rim cell for the centroid of its part inside the circle.
+constexpr int RIM_CELL_STEPS = 16;
+
+// The centroid of the part of the cell at (x0, y0) of side d inside the
+// circle, from sub-samples; a sliver that none falls in keeps the rim point
+// nearest the cell's centre.
+void insideCentroid(double x0, double y0, double d, double& x, double& y) {
+    double sx = 0, sy = 0;
+    int count = 0;
+    for (int i = 0; i < RIM_CELL_STEPS; ++i)
+        for (int j = 0; j < RIM_CELL_STEPS; ++j) {
+            const double px = x0 + (i + 0.5) * d / RIM_CELL_STEPS;
+            const double py = y0 + (j + 0.5) * d / RIM_CELL_STEPS;
+            if (px * px + py * py > 1) continue;
+            sx += px;
+            sy += py;
+            ++count;
+        }
+    const double cx = x0 + d / 2, cy = y0 + d / 2;
+    if (count > 0) {
+        x = sx / count;
+        y = sy / count;
+    } else {
+        const double r = std::hypot(cx, cy);
+        x = cx / r;
+        y = cy / r;
+    }
+}
+
+}  // namespace
+
+double rectangleAreaInUnitCircle(double x0, double x1, double y0, double y1) {
+    return signedCornerArea(x1, y1) - signedCornerArea(x0, y1) - signedCornerArea(x1, y0) + signedCornerArea(x0, y0);
+}
+
+PupilGrid areaExactPupilGrid(int cellsAcross) {
+    PupilGrid grid;
+    grid.cellsAcross = cellsAcross;
+    grid.cellSize = 2.0 / cellsAcross;
+    const double d = grid.cellSize;
+    const double cellArea = d * d;
+    for (int row = 0; row < cellsAcross; ++row) {
+        const double y0 = -1 + row * d;
+        for (int column = 0; column < cellsAcross; ++column) {
+            const double x0 = -1 + column * d;
+            const double area = rectangleAreaInUnitCircle(x0, x0 + d, y0, y0 + d);
+            if (area <= 0) continue;
+            PupilCell cell{column, row, x0 + d / 2, y0 + d / 2, std::min(area / cellArea, 1.0)};
+            // A cell across the rim is sampled at the centroid of its part inside.
+            if (cell.weight < 1) insideCentroid(x0, y0, d, cell.x, cell.y);
+            grid.cells.push_back(cell);
+        }
+    }
+    return grid;
+}

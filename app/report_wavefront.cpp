@@ -1,0 +1,101 @@
+#include "app/report_wavefront.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "analysis/design_report.h"
+#include "app/report_words.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json number(double value) {
+    if (!std::isfinite(value)) return nullptr;
+    return value;
+}
+
+Json numbers(const std::vector<double>& values) {
+    Json list = Json::array();
+    for (double v : values) list.push_back(number(v));
+    return list;
+}
+
+// The terms from Z4 on, largest first: piston and tilt are not aberrations.
+std::vector<ZernikeCoefficient> largestTerms(const FieldWavefront& f, size_t count) {
+    std::vector<ZernikeCoefficient> terms;
+    for (const ZernikeCoefficient& z : f.zernike)
+        if (z.index >= 4) terms.push_back(z);
+    std::stable_sort(terms.begin(), terms.end(), [](const ZernikeCoefficient& a, const ZernikeCoefficient& b) {
+        return std::fabs(a.coefficientWaves) > std::fabs(b.coefficientWaves);
+    });
+    if (terms.size() > count) terms.resize(count);
+    return terms;
+}
+
+std::string formatted(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+}  // namespace
+
+Json wavefrontJson(const DesignReport& report) {
+    if (!report.wavefront) return nullptr;
+    Json list = Json::array();
+    for (const FieldWavefront& f : report.wavefront->fields) {
+        if (f.failure) {
+            list.push_back({{"field", spotFieldLabel(f.field)}, {"failure", failureKindName(*f.failure)}});
+            continue;
+        }
+        Json zernike = Json::array();
+        for (const ZernikeCoefficient& z : f.zernike)
+            zernike.push_back({{"index", z.index}, {"name", z.name}, {"coefficient_waves", number(z.coefficientWaves)}});
+        list.push_back({{"field", spotFieldLabel(f.field)},
+                        {"rms_waves", number(f.rmsWaves)},
+                        {"pv_waves", number(f.pvWaves)},
+                        {"rms_waves_defocus_removed", number(f.rmsWavesDefocusRemoved)},
+                        {"strehl", number(f.strehl)},
+                        {"strehl_marechal", number(f.strehlMarechal)},
+                        {"obstructed_fraction", number(f.obstructedFraction)},
+                        {"zernike", zernike},
+                        {"encircled_energy",
+                         {{"radius", numbers(f.encircledRadius)},
+                          {"diffraction", numbers(f.encircledDiffraction)},
+                          {"geometric", numbers(f.encircledGeometric)}}},
+                        {"mtf",
+                         {{"frequency", numbers(f.mtfFrequency)},
+                          {"sagittal", numbers(f.mtfSagittal)},
+                          {"tangential", numbers(f.mtfTangential)},
+                          {"diffraction_limit", numbers(f.mtfDiffractionLimit)}}}});
+    }
+    return list;
+}
+
+void appendWavefrontText(std::string& out, const DesignReport& report) {
+    if (!report.wavefront) return;
+    out += "\nWavefront (waves of " + formatted("%.7g", report.wavefront->wavelength) + " " + report.units +
+           "; piston and tilt removed)\n";
+    out += "  field       RMS      P-V   RMS-foc   Strehl  Marechal  obstructed  largest Zernike terms\n";
+    for (const FieldWavefront& f : report.wavefront->fields) {
+        std::string line = "  " + std::string(spotFieldLabel(f.field));
+        line.resize(9, ' ');
+        if (f.failure) {
+            out += line + "  " + std::string(failureKindName(*f.failure)) + "\n";
+            continue;
+        }
+        line += formatted("%9.4f", f.rmsWaves) + formatted("%9.4f", f.pvWaves) +
+                formatted("%10.4f", f.rmsWavesDefocusRemoved) + formatted("%9.4f", f.strehl) +
+                formatted("%10.4f", f.strehlMarechal) + formatted("%12.4f", f.obstructedFraction) + "  ";
+        bool first = true;
+        for (const ZernikeCoefficient& z : largestTerms(f, 3)) {
+            if (!first) line += ", ";
+            line += std::string(z.name) + formatted(" %.4f", z.coefficientWaves);
+            first = false;
+        }
+        out += line + "\n";
+    }
+}
