@@ -2,11 +2,9 @@
 // against the Trace screen of a session that loads the same file, its keys,
 // its spot picture against the Plot command's pixels, and its exit statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include "analysis/residual_table.h"
 #include "design/design_file.h"
 #include "platform/exit_status.h"
+#include "tests/support/command_run.h"
 #include "tests/support/design_builder.h"
 #include "tests/support/layout_svg_check.h"
 #include "tests/support/png_bitmap.h"
@@ -29,26 +28,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct CommandRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class ReportCommandTest : public ::testing::Test {
 protected:
     // Runs `quandometrix report ARGS` in the test's directory.
-    CommandRun report(const std::string& args) {
-        const std::string errPath = dir.path() + "/stderr.txt";
-        const std::string command = "cd '" + dir.path() + "' && " + QUANDOMETRIX_BINARY + " report " + args +
-                                    " </dev/null 2>'" + errPath + "'";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        const int raw = pclose(pipe);
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out, fileContents(errPath)};
-    }
+    CommandRun report(const std::string& args) { return runProgramIn(dir.path(), "report " + args); }
 
     void writeFile(const std::string& name, const std::string& text) {
         std::ofstream(dir.path() + "/" + name, std::ios::binary) << text;
