@@ -59,6 +59,7 @@ constexpr MenuShortcut SHORTCUTS[] = {
     {"F10", 0, keys::SCAN_F10, false, runPathPrompt, "the folder prefix of design files"},
     {"Alt+P", 0, keys::SCAN_ALT_P, false, runReducedPlotCommand, "the spot diagram at 7/9 of the scale"},
     {"Alt+L", 0, keys::SCAN_ALT_L, true, runLayoutCommand, "the layout of the design"},
+    {"Alt+O", 0, keys::SCAN_ALT_O, true, runOptimiserCommand, "the optimiser: vary chosen values to improve a merit"},
 };
 
 const MenuShortcut* shortcutFor(const ProgramState& state, const Key& key) {
