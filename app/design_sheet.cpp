@@ -129,11 +129,10 @@ std::vector<SheetFigure> designSheetFigures(const DesignReport& report) {
             figures.push_back({"through_focus", throughFocusSvg(*through, report.airyRadius, style)});
     if (const std::optional<std::vector<RayFan>> fans = computeRayFans(design))
         figures.push_back({"ray_fans", rayFanSvg(*fans, style)});
-    const std::vector<MirrorSize> mirrors = report.workshop ? report.workshop->mirrors : std::vector<MirrorSize>{};
-    figures.push_back({"layout", layoutSvg(design, report.layout, mirrors, style)});
+    figures.push_back(layoutFigure(report));
     if (report.workshop)
         if (const std::optional<std::vector<FieldFootprint>> footprints = computeFieldFootprints(design))
-            figures.push_back({"footprints", footprintSvg(*footprints, mirrors, style)});
+            figures.push_back({"footprints", footprintSvg(*footprints, report.workshop->mirrors, style)});
     if (report.wavefront) {
         figures.push_back({"wavefront", opdMapSvg(*report.wavefront, style)});
         figures.push_back({"psf", psfSvg(*report.wavefront, style)});
@@ -141,6 +140,11 @@ std::vector<SheetFigure> designSheetFigures(const DesignReport& report) {
         figures.push_back({"encircled_energy", encircledEnergySvg(*report.wavefront, report.airyRadius.value_or(0), style)});
     }
     return figures;
+}
+
+SheetFigure layoutFigure(const DesignReport& report) {
+    const std::vector<MirrorSize> mirrors = report.workshop ? report.workshop->mirrors : std::vector<MirrorSize>{};
+    return {"layout", layoutSvg(report.design, report.layout, mirrors, styleOf(report))};
 }
 
 std::string designSheetHtml(const DesignReport& report, const std::vector<SheetFigure>& figures) {

@@ -17,5 +17,12 @@ std::vector<SheetFigure> designSheetFigures(const DesignReport& report);
 
 std::string designSheetHtml(const DesignReport& report, const std::vector<SheetFigure>& figures);
 
+// The layout alone, as --layout writes it.
+SheetFigure layoutFigure(const DesignReport& report);
+
+// The names of every figure the sheet may hold, in its order.
+inline constexpr const char* SHEET_FIGURE_NAMES[] = {"spots", "through_focus", "ray_fans", "layout", "footprints",
+                                                     "wavefront", "psf", "mtf", "encircled_energy"};
+
 // A figure as a file of its own: the XML declaration, then the drawing.
 std::string standaloneSvg(const SheetFigure& figure);
