@@ -1,5 +1,6 @@
 #include "plot/svg_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,7 +64,12 @@ SvgDocument::SvgDocument(double width, double height, std::string_view title, st
 }
 
 void SvgDocument::heading(std::string_view text) {
-    this->text(width_ / 2, 18, text, "class=\"heading\" text-anchor=\"middle\" font-size=\"14\" font-weight=\"bold\"");
+    // Smaller for a long name, so the line keeps within the figure: a
+    // character is taken at 0.6 of the font's size, as wide as most are.
+    const double characters = static_cast<double>(printableUtf8Name(std::string(text)).size());
+    const double size = std::min(14.0, 0.9 * width_ / (0.6 * std::max(characters, 1.0)));
+    this->text(width_ / 2, 18, text,
+               "class=\"heading\" text-anchor=\"middle\" font-size=\"" + svgNumber(size) + "\" font-weight=\"bold\"");
 }
 
 void SvgDocument::text(double x, double y, std::string_view text, std::string_view attributes) {

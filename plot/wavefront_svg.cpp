@@ -69,7 +69,7 @@ double panelsWidth(size_t panels, double extra) { return LEFT + static_cast<doub
 
 std::string opdMapSvg(const WavefrontAnalysis& wavefront, const FigureStyle& style) {
     const auto fields = traced(wavefront);
-    SvgDocument svg(panelsWidth(fields.size(), 90), TOP + PANEL + 60, style.designName + ": wavefront error", "opd-map");
+    SvgDocument svg(panelsWidth(fields.size(), 110), TOP + PANEL + 60, style.designName + ": wavefront error", "opd-map");
     svg.heading(style.designName + ": wavefront error over the pupil (waves)");
     double range = 0;
     for (const FieldWavefront* f : fields)
@@ -95,7 +95,7 @@ std::string opdMapSvg(const WavefrontAnalysis& wavefront, const FigureStyle& sty
 
 std::string psfSvg(const WavefrontAnalysis& wavefront, const FigureStyle& style) {
     const auto fields = traced(wavefront);
-    SvgDocument svg(panelsWidth(fields.size(), 90), TOP + PANEL + 60, style.designName + ": point-spread function", "psf");
+    SvgDocument svg(panelsWidth(fields.size(), 110), TOP + PANEL + 60, style.designName + ": point-spread function", "psf");
     svg.heading(style.designName + ": point-spread function, log scale");
     for (size_t p = 0; p < fields.size(); ++p) {
         const FieldWavefront& f = *fields[p];
