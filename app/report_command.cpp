@@ -11,24 +11,28 @@
 
 #include "analysis/design_report.h"
 #include "app/command_options.h"
+#include "app/design_sheet.h"
 #include "app/launcher.h"
 #include "app/report_json.h"
 #include "app/report_spot_picture.h"
 #include "app/report_text.h"
+#include "app/svg_png.h"
 #include "design/design_file.h"
-#include "plot/layout_svg.h"
 #include "platform/exit_status.h"
 #include "platform/cp437.h"
 #include "platform/file_system.h"
 
 namespace {
 
-enum class ReportFormat { Text, Json };
+enum class ReportFormat { Text, Json, Html };
 
 struct ReportOptions {
     ReportFormat format = ReportFormat::Text;
     std::string spotsFile;
     std::string layoutFile;
+    // The folder each figure is written to as its own SVG, and with png beside it as PNG too.
+    std::string figuresFolder;
+    bool png = false;
     std::optional<DisplayAdapter> adapter;
     int threads = 0;  // 0: every core
     std::string designFile;
@@ -84,8 +88,10 @@ const CommandOption<ReportOptions> REPORT_OPTIONS[] = {
              options.format = ReportFormat::Text;
          } else if (value == "json") {
              options.format = ReportFormat::Json;
+         } else if (value == "html") {
+             options.format = ReportFormat::Html;
          } else {
-             error = "unknown format '" + value + "' (text or json)";
+             error = "unknown format '" + value + "' (text, json or html)";
              return false;
          }
          return true;
@@ -100,6 +106,17 @@ const CommandOption<ReportOptions> REPORT_OPTIONS[] = {
          options.layoutFile = value;
          return true;
      }},
+    {"--figures",
+     [](ReportOptions& options, const std::string& value, std::string&) {
+         options.figuresFolder = value;
+         return true;
+     }},
+    {"--png",
+     [](ReportOptions& options, const std::string&, std::string&) {
+         options.png = true;
+         return true;
+     },
+     OptionValue::None},
     {"--units",
      [](ReportOptions& options, const std::string& value, std::string& error) {
          if (value != "inch" && value != "mm") {
@@ -152,6 +169,10 @@ std::optional<ReportOptions> parseReportOptions(const std::vector<std::string>& 
         return std::nullopt;
     }
     options.designFile = parsed->words.front();
+    if (options.png && options.figuresFolder.empty()) {
+        error = "--png needs --figures";
+        return std::nullopt;
+    }
     if (options.adapter && options.spotsFile.empty()) {
         error = "--display needs --spots";
         return std::nullopt;
@@ -196,11 +217,21 @@ struct OutputPath {
     std::string path;
 };
 
+// Where --figures writes the figure of that name.
+std::string figurePath(const std::string& folder, std::string_view name, std::string_view extension) {
+    return folder + (folder.ends_with('/') ? "" : "/") + std::string(name) + std::string(extension);
+}
+
 // Every output file the options name.
 std::vector<OutputPath> outputPaths(const ReportOptions& options) {
     std::vector<OutputPath> paths;
     if (!options.spotsFile.empty()) paths.push_back({"--spots", options.spotsFile});
     if (!options.layoutFile.empty()) paths.push_back({"--layout", options.layoutFile});
+    if (!options.figuresFolder.empty())
+        for (const char* name : SHEET_FIGURE_NAMES)
+            for (const char* extension : {".svg", ".png"})
+                if (options.png || std::string_view(extension) == ".svg")
+                    paths.push_back({"--figures", figurePath(options.figuresFolder, name, extension)});
     return paths;
 }
 
@@ -317,15 +348,29 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
         }
     }
     if (!options->layoutFile.empty()) {
-        files.push_back({options->layoutFile, layoutSvg(report.design, report.layout)});
+        files.push_back({options->layoutFile, standaloneSvg(layoutFigure(report))});
         // The drawing holds each ray as far as it was traced.
         if (report.layout.failure) {
             notes.emplace_back("the layout's rays stop where a ray misses a surface");
             status = EXIT_TRACE_FAILED;
         }
     }
-    const std::string printed =
-        options->format == ReportFormat::Json ? reportJson(report).dump(2) + "\n" : reportText(report);
+    std::vector<SheetFigure> figures;
+    if (options->format == ReportFormat::Html || !options->figuresFolder.empty()) figures = designSheetFigures(report);
+    for (const SheetFigure& figure : figures) {
+        if (options->figuresFolder.empty()) break;
+        files.push_back({figurePath(options->figuresFolder, figure.name, ".svg"), standaloneSvg(figure)});
+        if (!options->png) continue;
+        std::optional<std::string> png = svgToPng(figure.svg, error);
+        if (!png) {
+            err << "quandometrix report: " << error << "\n";
+            return EXIT_REPORT_NOT_WRITTEN;
+        }
+        files.push_back({figurePath(options->figuresFolder, figure.name, ".png"), std::move(*png)});
+    }
+    const std::string printed = options->format == ReportFormat::Json   ? reportJson(report).dump(2) + "\n"
+                                : options->format == ReportFormat::Html ? designSheetHtml(report, figures)
+                                                                        : reportText(report);
     if (!writeOutputs(files, printed, out, error)) {
         err << "quandometrix report: " << error << "\n";
         return EXIT_REPORT_NOT_WRITTEN;

@@ -8,7 +8,7 @@
 #                                            of the browser test (tests/browser/package-lock.json)
 set -eu
 cd "$(dirname "$0")/.."
-PACKAGES="g++ cmake make pkg-config libpng-dev nlohmann-json3-dev libhwy-dev libtbb-dev libeigen3-dev"
+PACKAGES="g++ cmake make pkg-config libpng-dev nlohmann-json3-dev libhwy-dev libtbb-dev libeigen3-dev librsvg2-bin"
 WEB_PACKAGES="emscripten node-acorn python3-markdown"
 TEST_PACKAGES="$WEB_PACKAGES libgtest-dev libgmock-dev googletest libbenchmark-dev \
 tmux xvfb xterm libsixel-bin clang libclang-rt-14-dev dpkg-dev file groff-base \

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Checks a layout drawing: SVG that parses as XML, one path per mirror, one
-focal-surface path, one polyline of at least two points per ray, the rays of
+"""Checks a layout drawing: SVG that parses as XML, one polyline per mirror, one
+focal-surface polyline, one polyline of at least two points per ray, the rays of
 each field point in one colour of their own, a number beside every surface
 and a scale bar.
 
@@ -29,14 +29,14 @@ def main():
         fail(f"not XML: {error}")
     if root.tag != SVG + "svg":
         fail(f"root element {root.tag}, not svg")
-    found = classed(root, "path", "mirror")
+    found = classed(root, "polyline", "mirror")
     if len(found) != mirrors:
-        fail(f"{len(found)} mirror paths, expected {mirrors}")
-    if len(classed(root, "path", "focal-surface")) != 1:
-        fail("not one focal-surface path")
+        fail(f"{len(found)} mirror polylines, expected {mirrors}")
+    if len(classed(root, "polyline", "focal-surface")) != 1:
+        fail("not one focal-surface polyline")
     for element in found:
-        if not element.get("d", "").startswith("M "):
-            fail("a mirror path without points")
+        if len(element.get("points", "").split()) < 2:
+            fail("a mirror polyline of fewer than two points")
     lines = classed(root, "polyline", "ray")
     if len(lines) != rays:
         fail(f"{len(lines)} ray polylines, expected {rays}")
