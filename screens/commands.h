@@ -15,6 +15,9 @@ MenuReturn recallPlot(ProgramState& state);
 MenuReturn runSaveCommand(ProgramState& state);
 // The folded telescope drawn to scale in the plot frame; not captured.
 MenuReturn runLayoutCommand(ProgramState& state);
+// Each field point's wavefront error, Strehl ratio, obstruction and largest
+// Zernike terms on a text screen; a key hands back to the text bar.
+MenuReturn runWavefrontCommand(ProgramState& state);
 MenuReturn runHelpCommand(ProgramState& state);
 MenuReturn runInitialRayScreen(ProgramState& state);
 MenuReturn runPathPrompt(ProgramState& state);
