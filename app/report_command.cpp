@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "app/report_json.h"
 #include "app/report_spot_picture.h"
 #include "app/report_text.h"
+#include "app/wavelength_options.h"
 #include "design/design_file.h"
 #include "plot/layout_svg.h"
 #include "platform/exit_status.h"
@@ -33,27 +33,8 @@ struct ReportOptions {
     int threads = 0;  // 0: every core
     std::string designFile;
     std::vector<StockMirror> stockMirrors;
-    // The unit of the design's lengths, and the wavelength in nanometres
-    // (none: the program's 0.000022 inch).
-    std::string units = "inch";
-    std::optional<double> wavelengthNm;
+    WavelengthOptions wavelength;
 };
-
-// The wavelength in the design's unit.
-double wavelengthInDesignUnits(const ReportOptions& options) {
-    const double inMm = options.wavelengthNm ? *options.wavelengthNm * 1e-6 : DEFAULT_WAVELENGTH_INCH * 25.4;
-    if (options.units == "mm") return inMm;
-    return options.wavelengthNm ? inMm / 25.4 : DEFAULT_WAVELENGTH_INCH;
-}
-
-// A positive, finite number that is the whole of the text.
-std::optional<double> positiveNumber(const std::string& text) {
-    double value = 0;
-    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (problem != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || !(value > 0))
-        return std::nullopt;
-    return value;
-}
 
 // SURFACE:DIAMETER, several separated by commas: the mirrors made smaller than their footprints.
 bool parseStockMirrors(const std::string& value, std::vector<StockMirror>& stock, std::string& error) {
@@ -102,18 +83,11 @@ const CommandOption<ReportOptions> REPORT_OPTIONS[] = {
      }},
     {"--units",
      [](ReportOptions& options, const std::string& value, std::string& error) {
-         if (value != "inch" && value != "mm") {
-             error = "unknown unit '" + value + "' (inch or mm)";
-             return false;
-         }
-         options.units = value;
-         return true;
+         return applyUnitsOption(options.wavelength, value, error);
      }},
     {"--wavelength",
      [](ReportOptions& options, const std::string& value, std::string& error) {
-         options.wavelengthNm = positiveNumber(value);
-         if (!options.wavelengthNm) error = "--wavelength needs a positive number of nanometres";
-         return options.wavelengthNm.has_value();
+         return applyWavelengthOption(options.wavelength, value, error);
      }},
     {"--mirror",
      [](ReportOptions& options, const std::string& value, std::string& error) {
@@ -293,10 +267,10 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
             return EXIT_USAGE;
         }
     WavefrontSampling wavefrontSampling;
-    wavefrontSampling.wavelength = wavelengthInDesignUnits(*options);
+    wavefrontSampling.wavelength = designWavelength(options->wavelength);
     DesignReport report = computeDesignReport(*design, design->designName, options->stockMirrors,
                                               SpotAnalysisOptions{.threads = options->threads}, wavefrontSampling);
-    report.units = options->units;
+    report.units = lengthUnitName(options->wavelength.units);
     int status = designTraced(report) ? EXIT_OK : EXIT_TRACE_FAILED;
     // What the design's failures leave out, said once the report is written.
     std::vector<std::string> notes;
