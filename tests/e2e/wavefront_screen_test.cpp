@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -138,6 +140,35 @@ TEST(WavefrontScreen, FiguresFollowTheSessionsWavelength) {
     TemporaryDirectory dir;
     const Json json = Json::parse(runProgramIn(dir.path(), "report --format=json " + EXAMPLES + "cass8.qd").out);
     EXPECT_NEAR(edge[0], json["wavefront"][1]["rms_waves"].get<double>() * 558.8 / 550, 1e-4);
+}
+
+// The launcher's --units and --wavelength reach the session: the Trace
+// screen's LA'toler scales with the wavelength and the wavefront screen
+// names it in the design's unit.
+TEST(WavefrontScreen, LauncherOptionsSetTheSessionsWavelength) {
+    TemporaryDirectory dir;
+    std::filesystem::copy_file(EXAMPLES + "cass8.qd", dir.path() + "/cass8.qd");
+    std::ofstream(dir.path() + "/keys.txt") << "Lcass8<Enter>T<shot trace><Alt-W><shot wave>";
+    const auto session = [&](const std::string& options, const std::string& shots) {
+        const CommandRun run = runProgramIn(dir.path(), options + " --keys=keys.txt --shots=" + shots);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const auto rows = [&](const std::string& shot) {
+            return Json::parse(fileContents(dir.path() + "/" + shots + "/" + shot + ".json"))["rows"];
+        };
+        // LA'toler, the fourth figure of row 12, after the box's "│" (three bytes of UTF-8).
+        const std::vector<double> row12 = numbersIn(rows("trace")[11].get<std::string>().substr(3));
+        EXPECT_EQ(row12.size(), 4u);
+        const double tolerance = row12.size() == 4 ? row12[3] : 0;
+        return std::pair{tolerance, rows("wave")[1].get<std::string>()};
+    };
+    const auto [tolerance, defaultNote] = session("", "default");
+    EXPECT_EQ(defaultNote.substr(0, 24), "In waves of .000022 inch");
+    const auto [scaled, note] = session("--wavelength=550", "green");
+    EXPECT_NEAR(scaled, tolerance * 550 / 558.8, 1e-6);
+    EXPECT_EQ(note.substr(0, 28), "In waves of 2.165354E-5 inch");
+    const auto [same, metricNote] = session("--units=mm", "metric");
+    EXPECT_EQ(metricNote.substr(0, 23), "In waves of .0005588 mm");
+    EXPECT_NEAR(same, tolerance * 25.4, 1e-6) << "the inch design read as millimetres: its wavelength in mm";
 }
 
 }  // namespace
