@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -14,12 +15,15 @@
 #include "app/report_json.h"
 #include "app/report_spot_picture.h"
 #include "app/report_text.h"
+#include "app/report_words.h"
 #include "app/wavelength_options.h"
 #include "design/design_file.h"
 #include "plot/layout_svg.h"
+#include "plot/wavefront_pictures.h"
 #include "platform/exit_status.h"
 #include "platform/cp437.h"
 #include "platform/file_system.h"
+#include "platform/png_writer.h"
 
 namespace {
 
@@ -29,6 +33,8 @@ struct ReportOptions {
     ReportFormat format = ReportFormat::Text;
     std::string spotsFile;
     std::string layoutFile;
+    std::string psfFile;
+    std::string wavefrontFile;
     std::optional<DisplayAdapter> adapter;
     int threads = 0;  // 0: every core
     std::string designFile;
@@ -79,6 +85,16 @@ const CommandOption<ReportOptions> REPORT_OPTIONS[] = {
     {"--layout",
      [](ReportOptions& options, const std::string& value, std::string&) {
          options.layoutFile = value;
+         return true;
+     }},
+    {"--psf",
+     [](ReportOptions& options, const std::string& value, std::string&) {
+         options.psfFile = value;
+         return true;
+     }},
+    {"--wavefront",
+     [](ReportOptions& options, const std::string& value, std::string&) {
+         options.wavefrontFile = value;
          return true;
      }},
     {"--units",
@@ -175,6 +191,8 @@ std::vector<OutputPath> outputPaths(const ReportOptions& options) {
     std::vector<OutputPath> paths;
     if (!options.spotsFile.empty()) paths.push_back({"--spots", options.spotsFile});
     if (!options.layoutFile.empty()) paths.push_back({"--layout", options.layoutFile});
+    if (!options.psfFile.empty()) paths.push_back({"--psf", options.psfFile});
+    if (!options.wavefrontFile.empty()) paths.push_back({"--wavefront", options.wavefrontFile});
     return paths;
 }
 
@@ -204,6 +222,13 @@ std::string spotPictureFailure(SpotPictureResult result) {
         case SpotPictureResult::TraceFailed: return "the spot diagram was not drawn: a ray misses a surface";
     }
     return {};
+}
+
+// A picture's PNG; a picture always has pixels, so only memory can fail the encoding.
+std::string encodedPicture(const RgbImage& picture) {
+    std::optional<std::string> png = rgbPng(picture.width, picture.height, picture.rgb);
+    if (!png) throw std::bad_alloc();
+    return std::move(*png);
 }
 
 // A file of the report, made and waiting to be written.
@@ -295,6 +320,21 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
         // The drawing holds each ray as far as it was traced.
         if (report.layout.failure) {
             notes.emplace_back("the layout's rays stop where a ray misses a surface");
+            status = EXIT_TRACE_FAILED;
+        }
+    }
+    if (!options->psfFile.empty() || !options->wavefrontFile.empty()) {
+        if (report.wavefront) {
+            std::vector<std::string> titles;
+            for (const FieldWavefront& field : report.wavefront->fields)
+                titles.emplace_back(spotFieldLabel(field.field));
+            if (!options->psfFile.empty())
+                files.push_back({options->psfFile, encodedPicture(psfPicture(*report.wavefront, titles, report.units))});
+            if (!options->wavefrontFile.empty())
+                files.push_back({options->wavefrontFile,
+                                 encodedPicture(wavefrontMapPicture(*report.wavefront, titles, report.units))});
+        } else {
+            notes.emplace_back("no wavefront pictures: the design has no mirror or its launch plane cannot be placed");
             status = EXIT_TRACE_FAILED;
         }
     }
