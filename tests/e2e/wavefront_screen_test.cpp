@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/text_colours.h"
 #include "tests/support/command_run.h"
+#include "tests/support/design_builder.h"
 #include "tests/support/scripted_session.h"
 #include "tests/support/temporary_directory.h"
 
@@ -124,6 +125,16 @@ TEST(WavefrontScreen, KeyDoesNothingWithoutADesign) {
     const PcDisplay& help = session.shot("help");
     const PcDisplay& ignored = session.shot("ignored");
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(ignored.rowText(row), help.rowText(row)) << screenDump(ignored);
+}
+
+TEST(WavefrontScreen, DesignWithoutAMirrorSaysSoAndHandsBack) {
+    ScriptedSession session("<Alt-W><shot wave>x<shot back>");
+    buildDesign(session.state().design, {{0, 0, 0, 0}}, 4, 0);
+    session.state().design.designLoaded = true;
+    ASSERT_EQ(session.run(), 0);
+    const PcDisplay& wave = session.shot("wave");
+    EXPECT_EQ(textAt(wave, FIRST_FIELD_ROW, 1, 13), "No wavefront:") << screenDump(wave);
+    EXPECT_EQ(textAt(session.shot("back"), 23, 5, 8), "Load") << screenDump(session.shot("back"));
 }
 
 TEST(WavefrontScreen, FiguresFollowTheSessionsWavelength) {
