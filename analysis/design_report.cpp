@@ -7,9 +7,9 @@
 
 namespace {
 
-std::optional<double> drawnAiryRadius(const OpticalDesign& design) {
+std::optional<double> drawnAiryRadius(const OpticalDesign& design, double wavelength) {
     try {
-        const std::optional<double> radius = airyRadius(design);
+        const std::optional<double> radius = airyRadius(design, wavelength);
         // The sign of the radius only mirrors the ring.
         if (radius) return std::fabs(*radius);
     } catch (const TraceFailure&) {
@@ -25,9 +25,11 @@ DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
     DesignReport report;
     report.name = std::move(name);
     report.design = design;
-    report.residuals = computeResidualTable(design);
+    // One wavelength for LA'toler, the Airy ring and the wavefront.
+    const double wavelength = wavefrontSampling.wavelength;
+    report.residuals = computeResidualTable(design, wavelength);
     report.spots = analyseSpots(design, spotOptions);
-    report.airyRadius = drawnAiryRadius(design);
+    report.airyRadius = drawnAiryRadius(design, wavelength);
     report.layout = computeLayoutGeometry(design);
     report.workshop = computeWorkshopFigures(design, stockMirrors);
     report.stockMirrors = stockMirrors;

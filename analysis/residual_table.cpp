@@ -4,12 +4,10 @@
 #include <initializer_list>
 
 #include "analysis/ray_crossings.h"
+#include "analysis/wavelength.h"
 #include "design/optical_design.h"
 
 namespace {
-
-// Four wavelengths in inches, in single precision: Rayleigh's longitudinal tolerance.
-constexpr double LA_TOLERANCE_WAVES = static_cast<double>(8.8e-05f);
 
 // A value of the step just reached is infinite or undefined: the screen prints
 // the step up to it, and the computation stops as if the light left parallel.
@@ -83,7 +81,7 @@ EdgeHeights computeFieldEdge(OpticalDesign& work, ResidualTable& table, FieldPoi
     return {xS, xT};
 }
 
-void computeInto(OpticalDesign& work, ResidualTable& table) {
+void computeInto(OpticalDesign& work, ResidualTable& table, double wavelength) {
     const double h = work.semiAperture;
     constexpr FieldPoint axial = FieldPoint::Centre;
 
@@ -136,7 +134,10 @@ void computeInto(OpticalDesign& work, ResidualTable& table) {
     table.focalLengthSagittal = h / (-mS);
     table.focalLengthTangential = parallelQuotient(h * 2, rayA.p - rayB.p);
     table.focalRatio = parallelQuotient(table.focalLengthTangential + table.focalLengthSagittal, h * 4);
-    table.longitudinalTolerance = std::fabs(parallelQuotient(LA_TOLERANCE_WAVES, rayB.p * rayA.p));
+    // Rayleigh's longitudinal tolerance, four wavelengths in single precision
+    // over the sines of the marginal rays: 8.8e-05 for the program's 0.000022 inch.
+    const double toleranceWaves = singlePrecisionWaves(4, wavelength);
+    table.longitudinalTolerance = std::fabs(parallelQuotient(toleranceWaves, rayB.p * rayA.p));
     reach(table, ResidualStep::FocalLengths,
           {table.focalLengthSagittal, table.focalLengthTangential, table.focalRatio, table.longitudinalTolerance});
     if (!table.hasFieldAngle) return;
@@ -184,12 +185,12 @@ void computeInto(OpticalDesign& work, ResidualTable& table) {
 
 }  // namespace
 
-ResidualTable computeResidualTable(const OpticalDesign& design) {
+ResidualTable computeResidualTable(const OpticalDesign& design, double wavelength) {
     ResidualTable table;
     table.hasFieldAngle = design.fieldSin != 0;
     OpticalDesign work = design;
     try {
-        computeInto(work, table);
+        computeInto(work, table, wavelength);
     } catch (const ValueNotFinite&) {
         table.failure = ResidualFailure{TraceFailureKind::ParallelLightExits, table.reached};
     } catch (const TraceFailure& failure) {

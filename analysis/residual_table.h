@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "analysis/wavelength.h"
 #include "trace/ray_trace.h"
 
 struct OpticalDesign;
@@ -82,7 +83,8 @@ struct ResidualTable {
 // Traces and computes the whole table for the design. The design is read
 // only: the temporary changes of the computation (the focal plane left out,
 // the launch offset, the focal plane at the best focus) are made on a copy.
-ResidualTable computeResidualTable(const OpticalDesign& design);
+// The wavelength, in design units, sets LA'toler alone.
+ResidualTable computeResidualTable(const OpticalDesign& design, double wavelength = DEFAULT_WAVELENGTH_INCH);
 
 // The step the computation ends with when nothing fails.
 ResidualStep finalStep(const ResidualTable& table);

@@ -24,13 +24,10 @@
 #include <vector>
 
 #include "analysis/point_spread.h"
+#include "analysis/wavelength.h"
 #include "trace/ray_trace.h"
 
 struct OpticalDesign;
-
-// The program's wavelength, 0.000022 inch (about 0.56 micrometre): the one of
-// the Airy disk and the longitudinal tolerance.
-constexpr double DEFAULT_WAVELENGTH_INCH = 0.000022;
 
 struct WavefrontSampling {
     double wavelength = DEFAULT_WAVELENGTH_INCH;  // design units

@@ -38,8 +38,10 @@ SessionEnded runSession(ProgramState& state) {
 // display. The back end is gone, and the terminal given back, before the
 // session's last line is printed.
 template <typename MakeBackEnd>
-int runOnBackEnd(DisplayAdapter adapter, std::ostream& err, MakeBackEnd makeBackEnd) {
-    auto state = std::make_unique<ProgramState>(adapter);
+int runOnBackEnd(const LaunchOptions& options, std::ostream& err, MakeBackEnd makeBackEnd) {
+    auto state = std::make_unique<ProgramState>(options.adapter);
+    state->units = options.wavelength.units;
+    state->wavelength = designWavelength(options.wavelength);
     std::unique_ptr<Platform> backEnd;
     try {
         backEnd = makeBackEnd(state->display);
@@ -57,7 +59,7 @@ int runOnBackEnd(DisplayAdapter adapter, std::ostream& err, MakeBackEnd makeBack
 int runInTerminal(const LaunchOptions& options, std::ostream& err) {
     TerminalOptions terminal;
     terminal.graphics = graphicsProtocolNamed(options.graphics).value_or(GraphicsProtocol::Auto);
-    return runOnBackEnd(options.adapter, err, [&](const PcDisplay& display) -> std::unique_ptr<Platform> {
+    return runOnBackEnd(options, err, [&](const PcDisplay& display) -> std::unique_ptr<Platform> {
         return std::make_unique<TerminalBackend>(display, terminal);
     });
 }
@@ -93,7 +95,7 @@ int runScripted(const LaunchOptions& options, std::ostream& err) {
         return EXIT_USAGE;
     }
     if (!options.shotsDirectory.empty() && !makeSnapshotDirectory(options.shotsDirectory, err)) return EXIT_USAGE;
-    return runOnBackEnd(options.adapter, err, [&](const PcDisplay& display) -> std::unique_ptr<Platform> {
+    return runOnBackEnd(options, err, [&](const PcDisplay& display) -> std::unique_ptr<Platform> {
         return std::make_unique<ScriptedBackend>(display, std::move(script), options.shotsDirectory);
     });
 }
@@ -102,16 +104,21 @@ int runScripted(const LaunchOptions& options, std::ostream& err) {
 std::string launcherHelp() {
     return "QUANDOMETRIX - design and analysis of reflecting telescopes\n"
            "usage: quandometrix [--display=ega|ega-mono|hercules|cga|none] [--graphics=auto|sixel|kitty|mosaic]\n"
-           "                    [--keys=FILE [--shots=DIR]] [--help] [--version]\n"
+           "                    [--units=inch|mm] [--wavelength=NM] [--keys=FILE [--shots=DIR]]\n"
+           "                    [--help] [--version]\n"
            "       quandometrix report [--format=text|json] [--spots=FILE.png [--display=ADAPTER]]\n"
-           "                           [--layout=FILE.svg] [--mirror=SURFACE:DIAMETER,...] [--threads=N]\n"
-           "                           DESIGN.qd\n"
+           "                           [--layout=FILE.svg] [--psf=FILE.png] [--wavefront=FILE.png]\n"
+           "                           [--mirror=SURFACE:DIAMETER,...] [--threads=N] [--units=inch|mm]\n"
+           "                           [--wavelength=NM] DESIGN.qd\n"
            "       quandometrix new KIND --aperture=A --f-ratio=N [options] --out=FILE.qd [--force]\n"
            "       quandometrix optimize DESIGN.qd --vary=VAR[:MIN:MAX],... [--target=OPERAND=VALUE[@WEIGHT],...]\n"
            "                           [--clearance=MIN] [--starts=N] [--out=NEW.qd] [--format=text|json]\n"
            "\n"
            "  --display=ADAPTER  the display to emulate: ega (default), ega-mono, hercules, cga or none\n"
            "  --graphics=HOW     how plots reach the terminal: auto (default), sixel, kitty or mosaic\n"
+           "  --units=UNIT       the unit of the designs' lengths: inch (default) or mm\n"
+           "  --wavelength=NM    the wavelength of the Airy ring, LA'toler and the wavefront (Alt+W), in\n"
+           "                     nanometres (default 0.000022 inch, 558.8 nm)\n"
            "  --keys=FILE        run a headless scripted session from the key script FILE\n"
            "  --shots=DIR        write the script's snapshots into DIR (created when missing)\n"
            "  --help             print this help and exit\n"
@@ -120,7 +127,8 @@ std::string launcherHelp() {
            "\n"
            "report prints every result of a design file without a terminal: the listing, the residual\n"
            "table, the spot sizes and the mirror footprints, as text or JSON; --spots also writes the\n"
-           "spot diagram as a PNG, --layout the layout (Alt+L) as SVG, each file whole or none of them;\n"
+           "spot diagram as a PNG, --layout the layout (Alt+L) as SVG, --psf each field point's image\n"
+           "(log scale) and --wavefront its wavefront error in waves as PNGs, each file whole or none of them;\n"
            "--threads sets how many threads trace the spots (default every core; the figures are the same).\n"
            "Exit status 0, 4 when the design does not trace, 2 for a bad option, a file that cannot be\n"
            "read or is not a design, an output that names the design or another output's file, or a\n"
@@ -181,6 +189,14 @@ const CommandOption<LaunchOptions> LAUNCH_OPTIONS[] = {
          }
          options.graphics = value;
          return true;
+     }},
+    {"--units",
+     [](LaunchOptions& options, const std::string& value, std::string& error) {
+         return applyUnitsOption(options.wavelength, value, error);
+     }},
+    {"--wavelength",
+     [](LaunchOptions& options, const std::string& value, std::string& error) {
+         return applyWavelengthOption(options.wavelength, value, error);
      }},
     {"--keys",
      [](LaunchOptions& options, const std::string& value, std::string&) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wavelength_options.h"
 #include "platform/exit_status.h"
 #include "platform/pc_display.h"
 
@@ -13,6 +14,8 @@ struct LaunchOptions {
     std::string keysFile;
     std::string shotsDirectory;
     std::string graphics = "auto";
+    // The design's unit and the wavelength of the Airy ring, LA'toler and the wavefront screen.
+    WavelengthOptions wavelength;
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -60,6 +60,7 @@ constexpr MenuShortcut SHORTCUTS[] = {
     {"Alt+P", 0, keys::SCAN_ALT_P, false, runReducedPlotCommand, "the spot diagram at 7/9 of the scale"},
     {"Alt+L", 0, keys::SCAN_ALT_L, true, runLayoutCommand, "the layout of the design"},
     {"Alt+O", 0, keys::SCAN_ALT_O, true, runOptimiserCommand, "the optimiser: vary chosen values to improve a merit"},
+    {"Alt+W", 0, keys::SCAN_ALT_W, true, runWavefrontCommand, "the wavefront: RMS, P-V, Strehl and Zernike terms"},
 };
 
 const MenuShortcut* shortcutFor(const ProgramState& state, const Key& key) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -16,11 +16,16 @@
 #include "app/report_json.h"
 #include "app/report_spot_picture.h"
 #include "app/report_text.h"
+#include "app/report_words.h"
 #include "app/svg_png.h"
+#include "app/wavelength_options.h"
 #include "design/design_file.h"
+#include "plot/layout_svg.h"
+#include "plot/wavefront_pictures.h"
 #include "platform/exit_status.h"
 #include "platform/cp437.h"
 #include "platform/file_system.h"
+#include "platform/png_writer.h"
 
 namespace {
 
@@ -33,31 +38,14 @@ struct ReportOptions {
     // The folder each figure is written to as its own SVG, and with png beside it as PNG too.
     std::string figuresFolder;
     bool png = false;
+    std::string psfFile;
+    std::string wavefrontFile;
     std::optional<DisplayAdapter> adapter;
     int threads = 0;  // 0: every core
     std::string designFile;
     std::vector<StockMirror> stockMirrors;
-    // The unit of the design's lengths, and the wavelength in nanometres
-    // (none: the program's 0.000022 inch).
-    std::string units = "inch";
-    std::optional<double> wavelengthNm;
+    WavelengthOptions wavelength;
 };
-
-// The wavelength in the design's unit.
-double wavelengthInDesignUnits(const ReportOptions& options) {
-    const double inMm = options.wavelengthNm ? *options.wavelengthNm * 1e-6 : DEFAULT_WAVELENGTH_INCH * 25.4;
-    if (options.units == "mm") return inMm;
-    return options.wavelengthNm ? inMm / 25.4 : DEFAULT_WAVELENGTH_INCH;
-}
-
-// A positive, finite number that is the whole of the text.
-std::optional<double> positiveNumber(const std::string& text) {
-    double value = 0;
-    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (problem != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || !(value > 0))
-        return std::nullopt;
-    return value;
-}
 
 // SURFACE:DIAMETER, several separated by commas: the mirrors made smaller than their footprints.
 bool parseStockMirrors(const std::string& value, std::vector<StockMirror>& stock, std::string& error) {
@@ -117,20 +105,23 @@ const CommandOption<ReportOptions> REPORT_OPTIONS[] = {
          return true;
      },
      OptionValue::None},
+    {"--psf",
+     [](ReportOptions& options, const std::string& value, std::string&) {
+         options.psfFile = value;
+         return true;
+     }},
+    {"--wavefront",
+     [](ReportOptions& options, const std::string& value, std::string&) {
+         options.wavefrontFile = value;
+         return true;
+     }},
     {"--units",
      [](ReportOptions& options, const std::string& value, std::string& error) {
-         if (value != "inch" && value != "mm") {
-             error = "unknown unit '" + value + "' (inch or mm)";
-             return false;
-         }
-         options.units = value;
-         return true;
+         return applyUnitsOption(options.wavelength, value, error);
      }},
     {"--wavelength",
      [](ReportOptions& options, const std::string& value, std::string& error) {
-         options.wavelengthNm = positiveNumber(value);
-         if (!options.wavelengthNm) error = "--wavelength needs a positive number of nanometres";
-         return options.wavelengthNm.has_value();
+         return applyWavelengthOption(options.wavelength, value, error);
      }},
     {"--mirror",
      [](ReportOptions& options, const std::string& value, std::string& error) {
@@ -232,6 +223,8 @@ std::vector<OutputPath> outputPaths(const ReportOptions& options) {
             for (const char* extension : {".svg", ".png"})
                 if (options.png || std::string_view(extension) == ".svg")
                     paths.push_back({"--figures", figurePath(options.figuresFolder, name, extension)});
+    if (!options.psfFile.empty()) paths.push_back({"--psf", options.psfFile});
+    if (!options.wavefrontFile.empty()) paths.push_back({"--wavefront", options.wavefrontFile});
     return paths;
 }
 
@@ -261,6 +254,13 @@ std::string spotPictureFailure(SpotPictureResult result) {
         case SpotPictureResult::TraceFailed: return "the spot diagram was not drawn: a ray misses a surface";
     }
     return {};
+}
+
+// A picture's PNG; a picture always has pixels, so only memory can fail the encoding.
+std::string encodedPicture(const RgbImage& picture) {
+    std::optional<std::string> png = rgbPng(picture.width, picture.height, picture.rgb);
+    if (!png) throw std::bad_alloc();
+    return std::move(*png);
 }
 
 // A file of the report, made and waiting to be written.
@@ -324,10 +324,10 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
             return EXIT_USAGE;
         }
     WavefrontSampling wavefrontSampling;
-    wavefrontSampling.wavelength = wavelengthInDesignUnits(*options);
+    wavefrontSampling.wavelength = designWavelength(options->wavelength);
     DesignReport report = computeDesignReport(*design, design->designName, options->stockMirrors,
                                               SpotAnalysisOptions{.threads = options->threads}, wavefrontSampling);
-    report.units = options->units;
+    report.units = lengthUnitName(options->wavelength.units);
     int status = designTraced(report) ? EXIT_OK : EXIT_TRACE_FAILED;
     // What the design's failures leave out, said once the report is written.
     std::vector<std::string> notes;
@@ -352,6 +352,21 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
         // The drawing holds each ray as far as it was traced.
         if (report.layout.failure) {
             notes.emplace_back("the layout's rays stop where a ray misses a surface");
+            status = EXIT_TRACE_FAILED;
+        }
+    }
+    if (!options->psfFile.empty() || !options->wavefrontFile.empty()) {
+        if (report.wavefront) {
+            std::vector<std::string> titles;
+            for (const FieldWavefront& field : report.wavefront->fields)
+                titles.emplace_back(spotFieldLabel(field.field));
+            if (!options->psfFile.empty())
+                files.push_back({options->psfFile, encodedPicture(psfPicture(*report.wavefront, titles, report.units))});
+            if (!options->wavefrontFile.empty())
+                files.push_back({options->wavefrontFile,
+                                 encodedPicture(wavefrontMapPicture(*report.wavefront, titles, report.units))});
+        } else {
+            notes.emplace_back("no wavefront pictures: the design has no mirror or its launch plane cannot be placed");
             status = EXIT_TRACE_FAILED;
         }
     }

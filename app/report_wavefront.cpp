@@ -1,11 +1,11 @@
 #include "app/report_wavefront.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "analysis/design_report.h"
+#include "analysis/zernike_ranking.h"
 #include "app/report_words.h"
 
 namespace {
@@ -21,18 +21,6 @@ Json numbers(const std::vector<double>& values) {
     Json list = Json::array();
     for (double v : values) list.push_back(number(v));
     return list;
-}
-
-// The terms from Z4 on, largest first: piston and tilt are not aberrations.
-std::vector<ZernikeCoefficient> largestTerms(const FieldWavefront& f, size_t count) {
-    std::vector<ZernikeCoefficient> terms;
-    for (const ZernikeCoefficient& z : f.zernike)
-        if (z.index >= 4) terms.push_back(z);
-    std::stable_sort(terms.begin(), terms.end(), [](const ZernikeCoefficient& a, const ZernikeCoefficient& b) {
-        return std::fabs(a.coefficientWaves) > std::fabs(b.coefficientWaves);
-    });
-    if (terms.size() > count) terms.resize(count);
-    return terms;
 }
 
 std::string formatted(const char* format, double value) {
@@ -91,7 +79,7 @@ void appendWavefrontText(std::string& out, const DesignReport& report) {
                 formatted("%10.4f", f.rmsWavesDefocusRemoved) + formatted("%9.4f", f.strehl) +
                 formatted("%10.4f", f.strehlMarechal) + formatted("%12.4f", f.obstructedFraction) + "  ";
         bool first = true;
-        for (const ZernikeCoefficient& z : largestTerms(f, 3)) {
+        for (const ZernikeCoefficient& z : largestAberrationTerms(f.zernike, 3)) {
             if (!first) line += ", ";
             line += std::string(z.name) + formatted(" %.4f", z.coefficientWaves);
             first = false;

@@ -36,6 +36,7 @@ constexpr uint8_t SCAN_DELETE = 83;
 constexpr uint8_t SCAN_ALT_P = 25;
 constexpr uint8_t SCAN_ALT_L = 38;
 constexpr uint8_t SCAN_ALT_O = 24;
+constexpr uint8_t SCAN_ALT_W = 17;
 
 // Scan code of Alt with a letter (PC layout), 0 when c is not a letter.
 uint8_t altLetterScan(char c);

@@ -35,12 +35,9 @@ void appendToString(png_structp png, png_bytep data, png_size_t length) {
 
 void flushNothing(png_structp) {}
 
-}  // namespace
-
-std::optional<std::string> displayPng(const PcDisplay& display) {
-    const int width = display.pixelWidth();
-    const int height = display.pixelHeight();
-    if (width <= 0 || height <= 0) return std::nullopt;
+// Encodes an image of the given bit depth and colour type; writeRows writes its rows.
+template <typename WriteRows>
+std::optional<std::string> encodePng(int width, int height, int bitDepth, int colourType, WriteRows writeRows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return std::nullopt;
     png_infop info = png_create_info_struct(png);
@@ -54,13 +51,33 @@ std::optional<std::string> displayPng(const PcDisplay& display) {
         return std::nullopt;
     }
     png_set_write_fn(png, &out, appendToString, flushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1, PNG_COLOR_TYPE_GRAY,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth, colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    writeRows(png, display);
+    writeRows(png);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+}  // namespace
+
+std::optional<std::string> displayPng(const PcDisplay& display) {
+    const int width = display.pixelWidth();
+    const int height = display.pixelHeight();
+    if (width <= 0 || height <= 0) return std::nullopt;
+    return encodePng(width, height, 1, PNG_COLOR_TYPE_GRAY, [&](png_structp png) { writeRows(png, display); });
+}
+
+std::optional<std::string> rgbPng(int width, int height, const std::vector<uint8_t>& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+        return std::nullopt;
+    return encodePng(width, height, 8, PNG_COLOR_TYPE_RGB, [&](png_structp png) {
+        const size_t stride = static_cast<size_t>(width) * 3;
+        // libpng reads the row and does not keep it; its interface only lacks the const.
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, const_cast<png_bytep>(rgb.data() + static_cast<size_t>(y) * stride));
+    });
 }
 
 bool writeDisplayPng(const PcDisplay& display, const std::string& path) {

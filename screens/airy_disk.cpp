@@ -9,7 +9,7 @@ MenuReturn plotAiryDisk(ProgramState& state) {
     state.plot.spotCentreX = state.profile.plotCentreX;
     state.plot.spotCentreY = state.profile.plotCentreY;
     state.plot.referenceX = 0;
-    const std::optional<double> radius = airyRadius(state.design);
+    const std::optional<double> radius = airyRadius(state.design, state.wavelength);
     if (!radius) return MenuReturn::Graphics;
     for (const RingPosition& position : airyRingPositions(*radius)) plotMirroredPair(state, position.x, position.y);
     return MenuReturn::Graphics;

@@ -18,6 +18,9 @@ MenuReturn runLayoutCommand(ProgramState& state);
 // The optimiser screen: the values to vary are marked in a table of the
 // surfaces, a merit chosen, and the optimised design kept or not.
 MenuReturn runOptimiserCommand(ProgramState& state);
+// Each field point's wavefront error, Strehl ratio, obstruction and largest
+// Zernike terms on a text screen; a key hands back to the text bar.
+MenuReturn runWavefrontCommand(ProgramState& state);
 MenuReturn runHelpCommand(ProgramState& state);
 MenuReturn runInitialRayScreen(ProgramState& state);
 MenuReturn runPathPrompt(ProgramState& state);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/wavelength.h"
 #include "design/optical_design.h"
 #include "platform/pc_display.h"
 #include "platform/platform.h"
@@ -50,6 +51,10 @@ struct ProgramState {
     bool awaitingMenuKey = false;
 
     OpticalDesign design;
+    // The unit of the design's lengths and the wavelength in it, for the Airy
+    // ring, LA'toler and the wavefront; the launcher's --units and --wavelength.
+    LengthUnit units = LengthUnit::Inch;
+    double wavelength = DEFAULT_WAVELENGTH_INCH;
 
     DisplayProfile profile;
     PlotState plot;

@@ -232,7 +232,7 @@ MenuReturn runTraceCommand(ProgramState& state) {
     display.setMode(PcDisplay::TEXT_MODE);
     display.setColours(colour::LIGHT_GREY, colour::BLACK);
     display.clearScreen();
-    const ResidualTable table = computeResidualTable(state.design);
+    const ResidualTable table = computeResidualTable(state.design, state.wavelength);
     keepBestFocus(state.design, table);
     printResidualTable(display, table);
     if (table.failure) throw TraceFailure{table.failure->kind};

@@ -151,7 +151,7 @@ test('the design folder of a new page holds every example design, as the example
   }
 });
 
-test('start-up, F10, Load with line editing, Trace, Plot, Airy, Alt+P and the Quit prompt show what the scripted session shows', async () => {
+test('start-up, F10, Load with line editing, Trace, Plot, Airy, Alt+P, Alt+W and the Quit prompt show what the scripted session shows', async () => {
   const {page, errors, close} = await freshPage();
   try {
     await compareSession(page, [
@@ -164,6 +164,8 @@ test('start-up, F10, Load with line editing, Trace, Plot, Airy, Alt+P and the Qu
       ['plot', 'P'],
       ['airy', 'A'],
       ['reduced', '<Alt-P>'],
+      ['wavefront', '<Alt-W>'],
+      ['back', 'x'],
       ['quit', 'Q'],
     ]);
     await page.keyboard.press('y');

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/airy_radius.h"
 #include "analysis/print_using.h"
 #include "analysis/residual_table.h"
 #include "design/design_file.h"
@@ -472,6 +473,39 @@ TEST_F(ReportCommandTest, MillimetreDesignGivesTheInchDesignsWaves) {
     }
     EXPECT_EQ(report("--units=furlong inch.qd").status, 2);
     EXPECT_EQ(report("--wavelength=-5 inch.qd").status, 2);
+}
+
+TEST_F(ReportCommandTest, AiryRadiusAndToleranceFollowUnitsAndWavelength) {
+    // Both are a wavelength times a function of the ray angles alone: the
+    // millimetre design's are the inch design's times 25.4, and 550 nm
+    // scales them by 550/558.8 (0.000022 inch is 558.8 nm). The factors are
+    // held in single precision, hence the tolerance.
+    const OpticalDesign inch = writeDesign("inch", DESIGNS[0].surfaces, 10, 0.5);
+    writeDesign("metric", {{2540, 1, 0, 762}, {-1524, 4, 0, 1524}, {0, 0, 0, 0}}, 254, 0.5);
+    const auto figures = [this](const std::string& args) {
+        const CommandRun run = report("--format=json " + args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const Json json = Json::parse(run.out);
+        return std::pair{json["airy_radius"].get<double>(), json["trace"]["LA'toler"].get<double>()};
+    };
+    // The defaults give the program's own figures, bit for bit.
+    const auto [airy, tolerance] = figures("inch.qd");
+    const OpticalDesign read = *parseDesignFile(designFileText(inch), OpticalDesign{});
+    EXPECT_EQ(tolerance, computeResidualTable(read).longitudinalTolerance);
+    EXPECT_EQ(airy, std::fabs(*airyRadius(read)));
+    struct Case {
+        std::string args;
+        double scale;
+    } cases[] = {{"--units=mm metric.qd", 25.4},
+                 {"--wavelength=550 inch.qd", 550 / 558.8},
+                 {"--units=mm --wavelength=550 metric.qd", 25.4 * 550 / 558.8},
+                 {"--units=inch --wavelength=558.8 inch.qd", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto [scaledAiry, scaledTolerance] = figures(c.args);
+        EXPECT_NEAR(scaledAiry / airy, c.scale, 1e-6 * c.scale);
+        EXPECT_NEAR(scaledTolerance / tolerance, c.scale, 1e-6 * c.scale);
+    }
 }
 
 }  // namespace

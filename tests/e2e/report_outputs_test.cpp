@@ -110,6 +110,11 @@ TEST_F(ReportOutputsTest, AnOutputThatReachesTheDesignOrAnotherOutputIsRefused) 
         {"--spots=new.png --layout=./sub/../new.png victim.qd", "name the same file"},
         {"--spots=later.png --layout=to-later.svg victim.qd", "name the same file"},
         {"--spots=old.png --layout=same-inode.svg victim.qd", "--spots=old.png and --layout=same-inode.svg name the same file"},
+        {"--psf=victim.qd victim.qd", "--psf=victim.qd would overwrite the design file"},
+        {"--wavefront=./victim.qd victim.qd", "--wavefront=./victim.qd would overwrite the design file"},
+        {"--psf=same.png --wavefront=same.png victim.qd", "--psf=same.png and --wavefront=same.png name the same file"},
+        {"--spots=s.png --wavefront=./s.png victim.qd", "--spots=s.png and --wavefront=./s.png name the same file"},
+        {"--layout=old.png --psf=same-inode.svg victim.qd", "--layout=old.png and --psf=same-inode.svg name the same file"},
     };
     for (const auto& c : cases) expectRefusedUntouched(c.args, EXIT_USAGE, c.message);
 }
@@ -134,6 +139,8 @@ TEST_F(ReportOutputsTest, WhenAnOutputCannotBeWrittenNoneIsLeftBehind) {
         // A report that does not reach stdout keeps none of its files.
         {"--spots=spots.png --layout=new.svg cass.qd >/dev/full", "cannot write the output"},
         {"--format=json --spots=new.png cass.qd >/dev/full", "cannot write the output"},
+        {"--psf=new.png --wavefront=nowhere/w.png cass.qd", "cannot write nowhere/w.png"},
+        {"--wavefront=new.png --psf=folder.svg cass.qd", "cannot write folder.svg"},
     };
     for (const auto& c : cases) expectRefusedUntouched(c.args, EXIT_REPORT_NOT_WRITTEN, c.message);
 
