@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/mirror_shadows.h"
 #include "analysis/pupil_grid.h"
-#include "analysis/spot_analysis.h"
+#include "analysis/workshop_figures.h"
 #include "analysis/wavefront_geometry.h"
-#include "analysis/wavefront_obstruction.h"
 #include "analysis/zernike.h"
 #include "design/optical_design.h"
 #include "trace/trace_loop.h"
@@ -132,22 +132,6 @@ void removeTerms(const std::vector<PupilValue>& samples, int terms, double& rms,
 
 bool alongX(FieldPoint field) { return field != FieldPoint::Y && field != FieldPoint::MirroredY; }
 
-// The footprints of the mirrors from the rims of every field point's beam.
-std::vector<FootprintOutline> mirrorOutlines(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames,
-                                             const std::vector<FieldPoint>& fields) {
-    FootprintCollector collector = startFootprints(ready);
-    for (const FieldPoint field : fields)
-        for (const PupilSample& rim : pupilRim()) {
-            try {
-                const RayPath path = tracePath(
-                    ready, frames, launchRayAt(ready, field, rim.x * ready.semiAperture, rim.y * ready.semiAperture));
-                collectFootprint(collector, path.local);
-            } catch (const TraceFailure&) {
-            }
-        }
-    return footprintOutlines(collector);
-}
-
 // The sine of the beam's semi-angle from the marginal rays of each section,
 // along the focal surface's own x and y.
 double numericalAperture(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames, FieldPoint field) {
@@ -163,7 +147,7 @@ double numericalAperture(const OpticalDesign& ready, const std::vector<SurfaceFr
 }
 
 FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames,
-                            const std::vector<FootprintOutline>& outlines, const PupilGrid& grid,
+                            const std::vector<OutlinePolygon>& outlines, const PupilGrid& grid,
                             const WavefrontSampling& sampling, FieldPoint field) {
     FieldWavefront result{};
     result.field = field;
@@ -193,14 +177,13 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
     };
     std::vector<Landing> landings;
     const std::vector<PupilShadow> shadows = incomingShadows(ready, frames, outlines, incoming);
+    const std::vector<double> shadowed = shadowedShares(shadows, grid);
     double total = 0, obstructed = 0, lost = 0;
-    for (const PupilCell& cell : grid.cells) {
+    for (size_t k = 0; k < grid.cells.size(); ++k) {
+        const PupilCell& cell = grid.cells[k];
         total += cell.weight;
-        const double x0 = -1 + cell.column * grid.cellSize;
-        const double y0 = -1 + cell.row * grid.cellSize;
-        const double shadowed = shadows.empty() ? 0 : shadowedShare(shadows, x0, y0, grid.cellSize);
         // The part of the cell that the light reaches surface 1 through.
-        const double weight = cell.weight * (1 - shadowed);
+        const double weight = cell.weight * (1 - shadowed[k]);
         obstructed += cell.weight - weight;
         if (weight <= 0) continue;
         RayPath path;
@@ -308,7 +291,9 @@ std::optional<WavefrontAnalysis> analyseWavefront(const OpticalDesign& design, c
     }
     const std::vector<SurfaceFrame3> frames = surfaceFrames(ready);
     const std::vector<FieldPoint> fields = wavefrontFieldPoints(ready);
-    const std::vector<FootprintOutline> outlines = mirrorOutlines(ready, frames, fields);
+    std::vector<OutlinePolygon> outlines;
+    const std::vector<MirrorOutline> made = mirrorsAsMade(ready);
+    for (size_t i = 1; i < made.size(); ++i) outlines.push_back(outlinePolygon(made[i]));
     const PupilGrid grid = areaExactPupilGrid(sampling.pupilCells);
     WavefrontAnalysis analysis;
     analysis.wavelength = sampling.wavelength;

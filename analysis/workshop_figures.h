@@ -81,8 +81,8 @@ struct WorkshopFigures {
 // The widest field semi-angle, in degrees, that the lit fields are sought in.
 constexpr double MAX_FIELD_ANGLE = 10;
 
-// Pupil grid steps from the centre to the rim for the obstruction's area:
-// 125 629 points, four times as fine as the spots' grid.
+// Pupil cells from the centre to the rim of the area-exact grid the
+// obstruction's area is taken over (analysis/mirror_shadows.h).
 constexpr int OBSTRUCTION_GRID_STEPS = 200;
 
 // The figures of the design, with the stock mirrors in place of the
@@ -90,3 +90,8 @@ constexpr int OBSTRUCTION_GRID_STEPS = 200;
 // placed or the design has no mirror.
 std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& design,
                                                       const std::vector<StockMirror>& stock = {});
+
+// The mirrors, surfaces 1 to the last mirror, as computeWorkshopFigures
+// makes them without stock mirrors (MirrorSize::outline): the outlines whose
+// shadows the wavefront's pupil sees. The design must be ready to launch.
+std::vector<MirrorOutline> mirrorsAsMade(const OpticalDesign& launchReady);

@@ -1,13 +1,19 @@
-#include "analysis/wavefront_obstruction.h"
+#include "analysis/mirror_shadows.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
+#include "analysis/pupil_grid.h"
+#include "analysis/pupil_obstruction.h"
 #include "design/optical_design.h"
 #include "trace/surface_kind.h"
 
 namespace {
+
+// Corners of a mirror's elliptical rim, a degree apart.
+constexpr int OUTLINE_CORNERS = 360;
 
 double turn(const SpacePoint& o, const SpacePoint& a, const SpacePoint& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -66,25 +72,18 @@ std::optional<Crossing> crossSurface(const Surface& surface, const SurfaceFrame3
 
 }  // namespace
 
-FootprintCollector startFootprints(const OpticalDesign& design) {
-    FootprintCollector collector;
-    collector.points.resize(static_cast<size_t>(std::max(0, design.surfaceCount - 2)));
-    return collector;
-}
-
-void collectFootprint(FootprintCollector& collector, const std::vector<SpacePoint>& localPoints) {
-    for (size_t j = 0; j < collector.points.size(); ++j) collector.points[j].push_back(localPoints[j + 1]);
-}
-
-std::vector<FootprintOutline> footprintOutlines(const FootprintCollector& collector) {
-    std::vector<FootprintOutline> outlines;
-    for (size_t j = 0; j < collector.points.size(); ++j)
-        outlines.push_back({static_cast<int>(j) + 2, convexHull(collector.points[j])});
-    return outlines;
+OutlinePolygon outlinePolygon(const MirrorOutline& outline) {
+    OutlinePolygon polygon{outline.surface, {}};
+    for (int k = 0; k < OUTLINE_CORNERS; ++k) {
+        const double angle = (2 * std::numbers::pi * k) / OUTLINE_CORNERS;
+        polygon.corners.push_back({outline.centreX + outline.semiAxisX * std::cos(angle),
+                                   outline.centreY + outline.semiAxisY * std::sin(angle), 0});
+    }
+    return polygon;
 }
 
 std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const std::vector<SurfaceFrame3>& frames,
-                                         const std::vector<FootprintOutline>& outlines, const SpacePoint& incoming) {
+                                         const std::vector<OutlinePolygon>& outlines, const SpacePoint& incoming) {
     std::vector<PupilShadow> shadows;
     const SurfaceFrame3& first = frames[0];
     // The light's direction and the launch plane in surface 1's own frame.
@@ -92,7 +91,7 @@ std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const
     const double launchZ = -launchReady.launchOffset();
     const double h = launchReady.semiAperture;
     if (d.z == 0 || h == 0) return shadows;
-    for (const FootprintOutline& outline : outlines) {
+    for (const OutlinePolygon& outline : outlines) {
         const Surface& surface = launchReady.surface(outline.surface);
         const SurfaceFrame3& frame = frames[static_cast<size_t>(outline.surface - 1)];
         PupilShadow shadow{outline.surface, {}};
@@ -149,29 +148,119 @@ double polygonArea(const std::vector<SpacePoint>& polygon) {
     return std::fabs(twice) / 2;
 }
 
+// The x-interval of the convex polygon along the line at height y; empty
+// (left > right) where the line misses it.
+struct Chord {
+    double left = INFINITY;
+    double right = -INFINITY;
+};
+Chord chordAt(const std::vector<SpacePoint>& corners, double y) {
+    Chord chord;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const SpacePoint& p = corners[i];
+        const SpacePoint& q = corners[(i + 1) % corners.size()];
+        if (y < std::min(p.y, q.y) || y > std::max(p.y, q.y)) continue;
+        // An edge along the line gives both its ends, any other the point it crosses at.
+        const double a = p.y == q.y ? p.x : p.x + (y - p.y) / (q.y - p.y) * (q.x - p.x);
+        const double b = p.y == q.y ? q.x : a;
+        chord.left = std::min({chord.left, a, b});
+        chord.right = std::max({chord.right, a, b});
+    }
+    return chord;
+}
+
+// The shadowed share of each cell of one row, cells [begin, end) of the grid,
+// the row's band from y0 to y0 + d: between the chords of both of the band's
+// edges a cell lies wholly inside, beyond the band's own reach wholly
+// outside; a cell across the edge is clipped to the exact area.
+void shadeRow(const PupilShadow& shadow, const PupilGrid& grid, size_t begin, size_t end, double y0,
+              std::vector<double>& shares) {
+    const double d = grid.cellSize;
+    std::vector<SpacePoint> band = clipped(shadow.corners, 0, y0, 0, 1);
+    if (!band.empty()) band = clipped(band, 0, y0 + d, 0, -1);
+    if (band.size() < 3) return;
+    double reachLeft = band[0].x, reachRight = band[0].x;
+    for (const SpacePoint& c : band) {
+        reachLeft = std::min(reachLeft, c.x);
+        reachRight = std::max(reachRight, c.x);
+    }
+    const Chord low = chordAt(shadow.corners, y0);
+    const Chord high = chordAt(shadow.corners, y0 + d);
+    const double innerLeft = std::max(low.left, high.left);
+    const double innerRight = std::min(low.right, high.right);
+    for (size_t k = begin; k < end; ++k) {
+        const double x0 = -1 + grid.cells[k].column * d;
+        if (x0 + d <= reachLeft || x0 >= reachRight) continue;
+        double share = 1;
+        if (!(x0 >= innerLeft && x0 + d <= innerRight)) {
+            std::vector<SpacePoint> part = clipped(band, x0, 0, 1, 0);
+            if (!part.empty()) part = clipped(part, x0 + d, 0, -1, 0);
+            share = part.size() >= 3 ? polygonArea(part) / (d * d) : 0;
+        }
+        shares[k] = std::max(shares[k], share);
+    }
+}
+
 }  // namespace
 
-double shadowedShare(const std::vector<PupilShadow>& shadows, double x0, double y0, double d) {
-    double share = 0;
-    for (const PupilShadow& shadow : shadows) {
-        if (x0 + d <= shadow.xMin || x0 >= shadow.xMax || y0 + d <= shadow.yMin || y0 >= shadow.yMax) continue;
-        // A cell wholly inside: its four corners are.
-        if (insideConvex(shadow.corners, x0, y0) && insideConvex(shadow.corners, x0 + d, y0) &&
-            insideConvex(shadow.corners, x0, y0 + d) && insideConvex(shadow.corners, x0 + d, y0 + d))
-            return 1;
-        std::vector<SpacePoint> part = shadow.corners;
-        part = clipped(part, x0, 0, 1, 0);
-        if (!part.empty()) part = clipped(part, x0 + d, 0, -1, 0);
-        if (!part.empty()) part = clipped(part, 0, y0, 0, 1);
-        if (!part.empty()) part = clipped(part, 0, y0 + d, 0, -1);
-        if (part.size() >= 3) share = std::max(share, polygonArea(part) / (d * d));
+bool centredInPupil(const PupilShadow& shadow) {
+    // The centroid of the polygon from its triangles' signed areas.
+    double twiceArea = 0, sx = 0, sy = 0;
+    const std::vector<SpacePoint>& c = shadow.corners;
+    for (size_t i = 0; i < c.size(); ++i) {
+        const SpacePoint& p = c[i];
+        const SpacePoint& q = c[(i + 1) % c.size()];
+        const double cross = p.x * q.y - q.x * p.y;
+        twiceArea += cross;
+        sx += (p.x + q.x) * cross;
+        sy += (p.y + q.y) * cross;
     }
-    return std::min(share, 1.0);
+    if (twiceArea == 0) return false;
+    const double x = sx / (3 * twiceArea);
+    const double y = sy / (3 * twiceArea);
+    return (x * x) + (y * y) < 1;
+}
+
+double shadowWidth(const std::vector<PupilShadow>& shadows) {
+    if (shadows.empty()) return 0;
+    double xMin = shadows[0].xMin, xMax = shadows[0].xMax, yMin = shadows[0].yMin, yMax = shadows[0].yMax;
+    for (const PupilShadow& s : shadows) {
+        xMin = std::min(xMin, s.xMin);
+        xMax = std::max(xMax, s.xMax);
+        yMin = std::min(yMin, s.yMin);
+        yMax = std::max(yMax, s.yMax);
+    }
+    return std::max(xMax - xMin, yMax - yMin);
+}
+
+std::vector<double> shadowedShares(const std::vector<PupilShadow>& shadows, const PupilGrid& grid) {
+    std::vector<double> shares(grid.cells.size(), 0);
+    for (const PupilShadow& shadow : shadows)
+        for (size_t begin = 0; begin < grid.cells.size();) {
+            const int row = grid.cells[begin].row;
+            size_t end = begin;
+            while (end < grid.cells.size() && grid.cells[end].row == row) ++end;
+            const double y0 = -1 + row * grid.cellSize;
+            if (y0 + grid.cellSize > shadow.yMin && y0 < shadow.yMax) shadeRow(shadow, grid, begin, end, y0, shares);
+            begin = end;
+        }
+    for (double& share : shares) share = std::min(share, 1.0);
+    return shares;
+}
+
+double shadowedFraction(const std::vector<PupilShadow>& shadows, const PupilGrid& grid) {
+    const std::vector<double> shares = shadowedShares(shadows, grid);
+    double shadowed = 0, total = 0;
+    for (size_t k = 0; k < grid.cells.size(); ++k) {
+        shadowed += grid.cells[k].weight * shares[k];
+        total += grid.cells[k].weight;
+    }
+    return shadowed / total;
 }
 
 bool stoppedBetweenMirrors(const OpticalDesign& design, const std::vector<SurfaceFrame3>& frames,
-                           const std::vector<FootprintOutline>& outlines, const std::vector<SpacePoint>& globalPoints) {
-    for (const FootprintOutline& outline : outlines) {
+                           const std::vector<OutlinePolygon>& outlines, const std::vector<SpacePoint>& globalPoints) {
+    for (const OutlinePolygon& outline : outlines) {
         const int j = outline.surface;
         const Surface& surface = design.surface(j);
         const SurfaceFrame3& frame = frames[static_cast<size_t>(j - 1)];
