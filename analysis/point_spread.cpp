@@ -11,10 +11,30 @@ namespace {
 
 using Complex = std::complex<double>;
 
-// Eigen's FFT over its bundled kissfft: header-only, so the browser build compiles it too.
+// Eigen's FFT over its bundled kissfft: header-only, so the browser build
+// compiles it too. Its plans are made once per length and kept.
 struct Fourier {
     Eigen::FFT<double> fft;
+    Eigen::FFT<double> realFft;  // of real rows, giving their half spectra
     std::vector<Complex> in, out;
+
+    Fourier() { realFft.SetFlag(Eigen::FFT<double>::HalfSpectrum); }
+
+    // The half spectrum of the 2-D transform of a real P·P array: P rows of
+    // the P/2 + 1 frequencies from 0 along x; the other half is its complex
+    // conjugate, mirrored through frequency 0.
+    void forwardReal2d(const std::vector<double>& a, std::vector<Complex>& half, int p) {
+        const int w = p / 2 + 1;
+        half.resize(static_cast<size_t>(p) * static_cast<size_t>(w));
+        in.resize(static_cast<size_t>(p));
+        out.resize(static_cast<size_t>(p));
+        for (int r = 0; r < p; ++r) realFft.fwd(&half[static_cast<size_t>(r * w)], &a[static_cast<size_t>(r * p)], p);
+        for (int c = 0; c < w; ++c) {
+            for (int r = 0; r < p; ++r) in[static_cast<size_t>(r)] = half[static_cast<size_t>(r * w + c)];
+            fft.fwd(out.data(), in.data(), p);
+            for (int r = 0; r < p; ++r) half[static_cast<size_t>(r * w + c)] = out[static_cast<size_t>(r)];
+        }
+    }
 
     // The 2-D forward transform of a P·P array in place; rows at or beyond
     // `usedRows` are known to be zero.
@@ -37,15 +57,14 @@ struct Fourier {
 size_t at(int p, int row, int column) { return static_cast<size_t>(row * p + column); }
 
 // The pupil's complex amplitude in the corner of a P·P array.
-std::vector<Complex> pupilField(const PupilFunction& pupil, int p, bool withError) {
+std::vector<Complex> pupilField(const PupilFunction& pupil, int p) {
     const int m = pupil.cellsAcross;
     std::vector<Complex> field(static_cast<size_t>(p) * static_cast<size_t>(p));
     for (int r = 0; r < m; ++r)
         for (int c = 0; c < m; ++c) {
             const double a = pupil.amplitude[at(m, r, c)];
             if (a == 0) continue;
-            const double phase = withError ? 2 * std::numbers::pi * pupil.opdWaves[at(m, r, c)] : 0;
-            field[at(p, r, c)] = std::polar(a, phase);
+            field[at(p, r, c)] = std::polar(a, 2 * std::numbers::pi * pupil.opdWaves[at(m, r, c)]);
         }
     return field;
 }
@@ -73,30 +92,37 @@ double fieldIntensityAt(const std::vector<Complex>& field, int m, int p, double 
 // A frequency index in -P/2 .. P/2 - 1 for an FFT index.
 int signedIndex(int k, int p) { return k >= p / 2 ? k - p : k; }
 
-// |OTF| at a fractional frequency index along x or y, by linear interpolation.
-double otfModulusAlong(const std::vector<Complex>& otf, int p, double k, bool alongX) {
+// Linear interpolation of value(index) at a fractional frequency index k:
+// beyond P/2 - 1 the transfer function is taken as zero.
+template <typename Value>
+double interpolated(int p, double k, Value&& value) {
     const int k0 = static_cast<int>(std::floor(k));
     const double f = k - k0;
-    auto value = [&](int index) {
-        if (index >= p / 2) return 0.0;
-        return std::abs(alongX ? otf[at(p, 0, index)] : otf[at(p, index, 0)]);
-    };
-    return (1 - f) * value(k0) + f * value(k0 + 1);
+    auto at = [&](int index) { return index >= p / 2 ? 0.0 : value(index); };
+    return (1 - f) * at(k0) + f * at(k0 + 1);
 }
 
-// The transfer function: the transform of the intensity of a pupil field's transform.
-std::vector<Complex> transferFunction(Fourier& fourier, std::vector<Complex> field, int p, int usedRows) {
-    fourier.forward2d(field, p, usedRows);
-    for (Complex& z : field) z = std::norm(z);
-    fourier.forward2d(field, p, p);
-    return field;
+// The autocorrelation of the pupil's amplitude at a shift of k cells along x
+// or y: the transfer function of the pupil without wavefront error. P >= 2M,
+// so the transform of the transform's intensity is this same sum.
+double amplitudeAutocorrelation(const PupilFunction& pupil, int k, bool alongX) {
+    const int m = pupil.cellsAcross;
+    if (k >= m) return 0;
+    const int rows = alongX ? m : m - k;
+    const int columns = alongX ? m - k : m;
+    const double* a = pupil.amplitude.data();
+    const double* shifted = a + (alongX ? k : k * m);
+    double sum = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) sum += a[r * m + c] * shifted[r * m + c];
+    return sum;
 }
 
 }  // namespace
 
 double pointSpreadAt(const PupilFunction& pupil, const ImageScale& scale, int gridSize, double x, double y) {
     const double spacing = scale.wavelength * pupil.cellsAcross / (2 * scale.numericalAperture * gridSize);
-    return fieldIntensityAt(pupilField(pupil, pupil.cellsAcross, true), pupil.cellsAcross, gridSize, x / spacing,
+    return fieldIntensityAt(pupilField(pupil, pupil.cellsAcross), pupil.cellsAcross, gridSize, x / spacing,
                             y / spacing) /
            unaberratedPeak(pupil);
 }
@@ -112,14 +138,16 @@ ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, i
     const double pupilArea = std::sqrt(perfectPeak);
     Fourier fourier;
 
-    std::vector<Complex> field = pupilField(pupil, p, true);
+    std::vector<Complex> field = pupilField(pupil, p);
     fourier.forward2d(field, p, m);
     figures.intensity.assign(static_cast<size_t>(p) * static_cast<size_t>(p), 0);
+    std::vector<double> power(figures.intensity.size());  // unshifted, for the transfer function
     int bestRow = 0, bestColumn = 0;
     double best = -1, total = 0, sumX = 0, sumY = 0;
     for (int r = 0; r < p; ++r)
         for (int c = 0; c < p; ++c) {
             const double value = std::norm(field[at(p, r, c)]);
+            power[at(p, r, c)] = value;
             // Shifted so that frequency 0 sits at the centre.
             figures.intensity[at(p, (r + p / 2) % p, (c + p / 2) % p)] = value / perfectPeak;
             total += value;
@@ -133,7 +161,7 @@ ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, i
         }
     // The peak between the samples: climb from the highest sample in steps
     // halved down to a sixty-fourth of a sample.
-    const std::vector<Complex> pupilAlone = pupilField(pupil, m, true);
+    const std::vector<Complex> pupilAlone = pupilField(pupil, m);
     double u = signedIndex(bestColumn, p), v = signedIndex(bestRow, p);
     for (double step = 0.5; step >= 1.0 / 64; step /= 2) {
         bool moved = true;
@@ -159,24 +187,28 @@ ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, i
     figures.peakX = u * figures.sampleSpacing;
     figures.peakY = v * figures.sampleSpacing;
 
-    // The transfer functions from the intensity: frequency index k is k/M of the cutoff.
-    for (Complex& z : field) z = std::norm(z);
-    fourier.forward2d(field, p, p);
-    const std::vector<Complex>& otf = field;
-    const std::vector<Complex> perfectOtf = transferFunction(fourier, pupilField(pupil, p, false), p, m);
+    // The transfer function from the intensity, a real array: its half
+    // spectrum, w = P/2 + 1 columns. Frequency index k is k/M of the cutoff.
+    const int w = p / 2 + 1;
+    std::vector<Complex> otf;
+    fourier.forwardReal2d(power, otf, p);
     const double otf0 = std::abs(otf[0]);
-    const double perfect0 = std::abs(perfectOtf[0]);
+    const double perfect0 = amplitudeAutocorrelation(pupil, 0, true);
     for (double nu : mtfFrequencies) {
         const double k = nu * m;
-        figures.mtfAlongX.push_back(otfModulusAlong(otf, p, k, true) / otf0);
-        figures.mtfAlongY.push_back(otfModulusAlong(otf, p, k, false) / otf0);
-        figures.perfectMtfAlongX.push_back(otfModulusAlong(perfectOtf, p, k, true) / perfect0);
-        figures.perfectMtfAlongY.push_back(otfModulusAlong(perfectOtf, p, k, false) / perfect0);
+        figures.mtfAlongX.push_back(interpolated(p, k, [&](int i) { return std::abs(otf[at(w, 0, i)]); }) / otf0);
+        figures.mtfAlongY.push_back(interpolated(p, k, [&](int i) { return std::abs(otf[at(w, i, 0)]); }) / otf0);
+        figures.perfectMtfAlongX.push_back(
+            interpolated(p, k, [&](int i) { return amplitudeAutocorrelation(pupil, i, true); }) / perfect0);
+        figures.perfectMtfAlongY.push_back(
+            interpolated(p, k, [&](int i) { return amplitudeAutocorrelation(pupil, i, false); }) / perfect0);
     }
 
     // Energy inside a circle of radius ρ about c: Σ_f Re[OTF(f)·e^{2πi f·c}]·ρ·J1(2πρ|f|)/|f| df
     // over the OTF's own frequencies, normalised by OTF(0) (Parseval). The
-    // sum is gathered in rings of a quarter of a frequency step first.
+    // term at -f is the conjugate of the term at f, so the half spectrum
+    // counts twice but for its columns 0 and P/2, which hold both. The sum is
+    // gathered in rings of a quarter of a frequency step first.
     const double df = 1 / (p * figures.sampleSpacing);
     const double cx = sumX / total * figures.sampleSpacing;
     const double cy = sumY / total * figures.sampleSpacing;
@@ -187,14 +219,18 @@ ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, i
         shiftX[static_cast<size_t>(k)] = std::polar(1.0, 2 * std::numbers::pi * signedIndex(k, p) * df * cx);
         shiftY[static_cast<size_t>(k)] = std::polar(1.0, 2 * std::numbers::pi * signedIndex(k, p) * df * cy);
     }
-    for (int r = 0; r < p; ++r)
-        for (int c = 0; c < p; ++c) {
+    for (int r = 0; r < p; ++r) {
+        // Beyond the cutoff, M steps, the transfer function is zero.
+        if (std::abs(signedIndex(r, p)) > m + 1) continue;
+        for (int c = 0; c < w; ++c) {
             const double radius = std::hypot(signedIndex(c, p), signedIndex(r, p));
-            // Beyond the cutoff, M steps, the transfer function is zero.
             if (radius > m + 1) continue;
             const auto bin = static_cast<size_t>(std::lround(radius * RINGS_PER_STEP));
-            ring[bin] += (otf[at(p, r, c)] * (shiftX[static_cast<size_t>(c)] * shiftY[static_cast<size_t>(r)])).real();
+            const double twice = c == 0 || c == p / 2 ? 1 : 2;
+            ring[bin] +=
+                twice * (otf[at(w, r, c)] * (shiftX[static_cast<size_t>(c)] * shiftY[static_cast<size_t>(r)])).real();
         }
+    }
     for (double rho : encircledRadii) {
         double sum = 0;
         for (size_t bin = 0; bin < ring.size(); ++bin) {
