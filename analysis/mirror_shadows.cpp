@@ -39,12 +39,20 @@ std::vector<SpacePoint> convexHull(std::vector<SpacePoint> points) {
     return hull;
 }
 
-bool insideConvex(const std::vector<SpacePoint>& corners, double x, double y) {
-    if (corners.size() < 3) return false;
+// Whether (x, y) lies in the convex polygon, its rim included: outside its
+// bounds at once, else by halving the fan of triangles about corner 0 down
+// to the one the point's direction falls in.
+bool insideConvex(const OutlinePolygon& outline, double x, double y) {
+    const std::vector<SpacePoint>& c = outline.corners;
+    if (c.size() < 3 || x < outline.xMin || x > outline.xMax || y < outline.yMin || y > outline.yMax) return false;
     const SpacePoint p{x, y, 0};
-    for (size_t i = 0; i < corners.size(); ++i)
-        if (turn(corners[i], corners[(i + 1) % corners.size()], p) < 0) return false;
-    return true;
+    if (turn(c[0], c[1], p) < 0 || turn(c[0], c.back(), p) > 0) return false;
+    size_t low = 1, high = c.size() - 1;
+    while (high - low > 1) {
+        const size_t middle = (low + high) / 2;
+        (turn(c[0], c[middle], p) >= 0 ? low : high) = middle;
+    }
+    return turn(c[low], c[low + 1], p) >= 0;
 }
 
 // Where the line a + t·(b - a) crosses the surface of `frame` near its tangent
@@ -78,6 +86,14 @@ OutlinePolygon outlinePolygon(const MirrorOutline& outline) {
         const double angle = (2 * std::numbers::pi * k) / OUTLINE_CORNERS;
         polygon.corners.push_back({outline.centreX + outline.semiAxisX * std::cos(angle),
                                    outline.centreY + outline.semiAxisY * std::sin(angle), 0});
+    }
+    polygon.xMin = polygon.xMax = polygon.corners[0].x;
+    polygon.yMin = polygon.yMax = polygon.corners[0].y;
+    for (const SpacePoint& c : polygon.corners) {
+        polygon.xMin = std::min(polygon.xMin, c.x);
+        polygon.xMax = std::max(polygon.xMax, c.x);
+        polygon.yMin = std::min(polygon.yMin, c.y);
+        polygon.yMax = std::max(polygon.yMax, c.y);
     }
     return polygon;
 }
@@ -267,7 +283,7 @@ bool stoppedBetweenMirrors(const OpticalDesign& design, const std::vector<Surfac
         for (int k = 2; k < j; ++k) {
             const auto crossing = crossSurface(surface, frame, globalPoints[static_cast<size_t>(k - 2)],
                                                globalPoints[static_cast<size_t>(k - 1)]);
-            if (crossing && crossing->t > 0 && crossing->t < 1 && insideConvex(outline.corners, crossing->x, crossing->y))
+            if (crossing && crossing->t > 0 && crossing->t < 1 && insideConvex(outline, crossing->x, crossing->y))
                 return true;
         }
     }

@@ -19,10 +19,11 @@ struct OpticalDesign;
 struct MirrorOutline;
 struct PupilGrid;
 
-// A mirror's outline in the surface's own x and y, counter-clockwise.
+// A mirror's outline in the surface's own x and y, counter-clockwise, with its bounds.
 struct OutlinePolygon {
     int surface = 0;
     std::vector<SpacePoint> corners;  // z unused
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
 };
 
 // The rim of a mirror as made (an ellipse in its own frame), a degree apart.

@@ -75,17 +75,25 @@ double unaberratedPeak(const PupilFunction& pupil) {
     return sum * sum;
 }
 
-// |Σ U·exp(-2πi(u·c + v·r)/P)|² over the M·M pupil field U at the fractional
-// frequency (u, v): the FFT's own sum between its samples, by rows.
-double fieldIntensityAt(const std::vector<Complex>& field, int m, int p, double u, double v) {
+// The sums Σ_c U·exp(-2πi·u·c/P) of each row of the M·M pupil field U at the
+// fractional frequency u along x.
+void rowSumsAt(const std::vector<Complex>& field, int m, int p, double u, std::vector<Complex>& rowSums) {
     std::vector<Complex> alongColumns(static_cast<size_t>(m));
     for (int c = 0; c < m; ++c) alongColumns[static_cast<size_t>(c)] = std::polar(1.0, -2 * std::numbers::pi * u * c / p);
-    Complex total = 0;
+    rowSums.assign(static_cast<size_t>(m), 0);
     for (int r = 0; r < m; ++r) {
         Complex rowSum = 0;
         for (int c = 0; c < m; ++c) rowSum += field[at(m, r, c)] * alongColumns[static_cast<size_t>(c)];
-        total += rowSum * std::polar(1.0, -2 * std::numbers::pi * v * r / p);
+        rowSums[static_cast<size_t>(r)] = rowSum;
     }
+}
+
+// |Σ U·exp(-2πi(u·c + v·r)/P)|² from the row sums at u, at the fractional
+// frequency v along y: the FFT's own sum between its samples.
+double intensityFromRows(const std::vector<Complex>& rowSums, int p, double v) {
+    Complex total = 0;
+    for (size_t r = 0; r < rowSums.size(); ++r)
+        total += rowSums[r] * std::polar(1.0, -2 * std::numbers::pi * v * static_cast<double>(r) / p);
     return std::norm(total);
 }
 
@@ -122,9 +130,9 @@ double amplitudeAutocorrelation(const PupilFunction& pupil, int k, bool alongX) 
 
 double pointSpreadAt(const PupilFunction& pupil, const ImageScale& scale, int gridSize, double x, double y) {
     const double spacing = scale.wavelength * pupil.cellsAcross / (2 * scale.numericalAperture * gridSize);
-    return fieldIntensityAt(pupilField(pupil, pupil.cellsAcross), pupil.cellsAcross, gridSize, x / spacing,
-                            y / spacing) /
-           unaberratedPeak(pupil);
+    std::vector<Complex> rowSums;
+    rowSumsAt(pupilField(pupil, pupil.cellsAcross), pupil.cellsAcross, gridSize, x / spacing, rowSums);
+    return intensityFromRows(rowSums, gridSize, y / spacing) / unaberratedPeak(pupil);
 }
 
 ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, int gridSize,
@@ -162,16 +170,19 @@ ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, i
     // The peak between the samples: climb from the highest sample in steps
     // halved down to a sixty-fourth of a sample.
     const std::vector<Complex> pupilAlone = pupilField(pupil, m);
+    std::vector<Complex> rowSums;
     double u = signedIndex(bestColumn, p), v = signedIndex(bestRow, p);
     for (double step = 0.5; step >= 1.0 / 64; step /= 2) {
         bool moved = true;
         while (moved) {
             moved = false;
             double bestU = u, bestV = v;
-            for (int du = -1; du <= 1; ++du)
+            for (int du = -1; du <= 1; ++du) {
+                // The row sums serve the three steps along y at this step along x.
+                rowSumsAt(pupilAlone, m, p, u + du * step, rowSums);
                 for (int dv = -1; dv <= 1; ++dv) {
                     if (du == 0 && dv == 0) continue;
-                    const double value = fieldIntensityAt(pupilAlone, m, p, u + du * step, v + dv * step);
+                    const double value = intensityFromRows(rowSums, p, v + dv * step);
                     if (value > best) {
                         best = value;
                         bestU = u + du * step;
@@ -179,6 +190,7 @@ ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, i
                         moved = true;
                     }
                 }
+            }
             u = bestU;
             v = bestV;
         }

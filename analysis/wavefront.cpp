@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/for_each_index.h"
 #include "analysis/mirror_shadows.h"
 #include "analysis/pupil_grid.h"
 #include "analysis/workshop_figures.h"
@@ -298,7 +299,9 @@ std::optional<WavefrontAnalysis> analyseWavefront(const OpticalDesign& design, c
     WavefrontAnalysis analysis;
     analysis.wavelength = sampling.wavelength;
     analysis.sampling = sampling;
-    for (const FieldPoint field : fields)
-        analysis.fields.push_back(analyseField(ready, frames, outlines, grid, sampling, field));
+    analysis.fields.resize(fields.size());
+    forEachIndex(fields.size(), sampling.threads, [&](size_t i) {
+        analysis.fields[i] = analyseField(ready, frames, outlines, grid, sampling, fields[i]);
+    });
     return analysis;
 }

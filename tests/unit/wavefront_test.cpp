@@ -291,6 +291,31 @@ TEST(Wavefront, ComaticStrehlIsTakenAtThePeak) {
     EXPECT_GE(e.strehl, highestSample);
 }
 
+TEST(Wavefront, FiguresAreTheSameOnAnyNumberOfThreads) {
+    // The tilted three-mirror design at its five field points, one thread
+    // against one for each field point: every figure to the bit.
+    const OpticalDesign design =
+        designOf({{120, 1, 1, 40}, {0, 0, 45, 6}, {0, 0, -45, 14}, {0, 0, 0.5, 0}}, 6, 0.25);
+    WavefrontSampling one, many;
+    one.threads = 1;
+    many.threads = 5;
+    const WavefrontAnalysis a = analysed(design, one), b = analysed(design, many);
+    ASSERT_EQ(a.fields.size(), 5u);
+    ASSERT_EQ(b.fields.size(), 5u);
+    for (size_t i = 0; i < a.fields.size(); ++i) {
+        const FieldWavefront &x = a.fields[i], &y = b.fields[i];
+        EXPECT_EQ(x.field, y.field);
+        EXPECT_EQ(x.rmsWaves, y.rmsWaves);
+        EXPECT_EQ(x.pvWavesDefocusRemoved, y.pvWavesDefocusRemoved);
+        EXPECT_EQ(x.strehl, y.strehl);
+        EXPECT_EQ(x.obstructedFraction, y.obstructedFraction);
+        EXPECT_EQ(x.image.intensity, y.image.intensity);
+        EXPECT_EQ(x.mtfTangential, y.mtfTangential);
+        EXPECT_EQ(x.encircledDiffraction, y.encircledDiffraction);
+        EXPECT_EQ(x.encircledGeometric, y.encircledGeometric);
+    }
+}
+
 TEST(Wavefront, MillimetreDesignGivesTheSameWaves) {
     // Every length and the wavelength 25.4 times larger: the same figures in waves.
     const OpticalDesign inch = designOf({{100, 1, 0, 30}, {-60, 4, 0.5, 60}, {0, 0, 0, 0}}, 10, 0.3);
