@@ -12,10 +12,10 @@
 #include <tbb/parallel_for.h>
 #endif
 
-#include "analysis/layout_geometry.h"
 #include "analysis/pupil_samples.h"
 #include "analysis/residual_table.h"
 #include "analysis/spot_statistics.h"
+#include "analysis/workshop_figures.h"
 #include "design/design_changes.h"
 
 namespace {
@@ -152,7 +152,7 @@ public:
             }
         }
         if (minimumClearance_) {
-            const std::optional<double> clearance = incomingBeamClearance(design);
+            const std::optional<double> clearance = optimiserClearance(design);
             terms[k++] = clearance ? CLEARANCE_WEIGHT * std::max(0.0, *minimumClearance_ - *clearance) : 0;
         }
         return true;
@@ -495,39 +495,8 @@ std::vector<Operand> defaultMerit(const OpticalDesign& design) {
     return operands;
 }
 
-std::optional<double> incomingBeamClearance(const OpticalDesign& design) {
-    const LayoutGeometry layout = computeLayoutGeometry(design);
-    if (layout.failure || layout.rays.size() < 3) return std::nullopt;
-    // The field centre's rays come first: the marginal ray of +x, the axial ray, the marginal ray of -x.
-    const LayoutRay& axial = layout.rays[1];
-    const FoldPoint o = axial.points[1];
-    const double dx = o.x - axial.points[0].x;
-    const double dz = o.z - axial.points[0].z;
-    const double length = std::hypot(dx, dz);
-    const FoldPoint d{dx / length, dz / length};
-    const auto across = [&](FoldPoint q) { return (d.x * (q.z - o.z)) - (d.z * (q.x - o.x)); };
-    const auto along = [&](FoldPoint q) { return (d.x * (q.x - o.x)) + (d.z * (q.z - o.z)); };
-    const double edgeA = across(layout.rays[0].points[1]);
-    const double edgeB = across(layout.rays[2].points[1]);
-    const double beamLow = std::min(edgeA, edgeB);
-    const double beamHigh = std::max(edgeA, edgeB);
-    std::optional<double> clearance;
-    for (size_t i = 2; i <= static_cast<size_t>(design.surfaceCount); ++i) {
-        double low = INFINITY;
-        double high = -INFINITY;
-        for (size_t r = 0; r < 3; ++r) {
-            const FoldPoint q = layout.rays[r].points[i];
-            if (!(along(q) < 0)) continue;
-            low = std::min(low, across(q));
-            high = std::max(high, across(q));
-        }
-        if (low > high) continue;
-        // The gap between the lit part and the beam; minus the overlap where they meet.
-        double gap = std::max(low - beamHigh, beamLow - high);
-        if (gap < 0) gap = -(std::min(high, beamHigh) - std::max(low, beamLow));
-        if (!clearance || gap < *clearance) clearance = gap;
-    }
-    return clearance;
+std::optional<double> optimiserClearance(const OpticalDesign& design) {
+    return incomingBeamClearance(design, fieldClearanceSampling(design, OPTIMISER_RIM_POINTS));
 }
 
 std::string problemViolation(const OpticalDesign& design, const OptimiserProblem& problem) {
@@ -595,8 +564,8 @@ std::optional<OptimiserResult> optimiseDesign(const OpticalDesign& design, const
     }
     result.operandsBefore = operandValues(design, result.operands);
     result.operandsAfter = operandValues(result.design, result.operands);
-    result.clearanceBefore = incomingBeamClearance(design);
-    result.clearanceAfter = incomingBeamClearance(result.design);
+    result.clearanceBefore = optimiserClearance(design);
+    result.clearanceAfter = optimiserClearance(result.design);
     Eigen::VectorXd terms;
     setup.termsAt(first, terms);
     result.meritBefore = terms.norm();

@@ -73,12 +73,11 @@ std::optional<double> operandValue(const OpticalDesign& design, const Operand& o
 // its place once the wavefront analysis exists.
 std::vector<Operand> defaultMerit(const OpticalDesign& design);
 
-// The smallest distance, square to the incoming beam of the field centre,
-// from its edge to the part that the beam lights of any later surface that
-// stands in front of surface 1: negative when a surface reaches into the
-// beam. Nothing when no later surface stands in front, or the design does not
-// trace.
-std::optional<double> incomingBeamClearance(const OpticalDesign& design);
+// The clearance that the optimiser holds: incomingBeamClearance
+// (workshop_figures.h) over the design's field points, with rims of
+// OPTIMISER_RIM_POINTS points, coarse enough for every evaluation of the merit.
+constexpr int OPTIMISER_RIM_POINTS = 36;
+std::optional<double> optimiserClearance(const OpticalDesign& design);
 
 struct OptimiserProblem {
     std::vector<OptimiserVariable> variables;

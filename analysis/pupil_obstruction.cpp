@@ -76,11 +76,9 @@ std::optional<Point3> pointOfMirror(const OpticalDesign& design, const LayoutGeo
     return pointOfSurface(layout.frames[static_cast<size_t>(outline.surface - 1)], x, y, *sag);
 }
 
-// Points around the outline's rim, a degree apart.
-constexpr int RIM_POINTS = 360;
-
-PupilSample rimPoint(const MirrorOutline& outline, int k) {
-    const double angle = (2 * std::numbers::pi * k) / RIM_POINTS;
+// Point k of rimPoints around the outline's rim.
+PupilSample rimPoint(const MirrorOutline& outline, int k, int rimPoints) {
+    const double angle = (2 * std::numbers::pi * k) / rimPoints;
     return {outline.centreX + outline.semiAxisX * std::cos(angle), outline.centreY + outline.semiAxisY * std::sin(angle)};
 }
 
@@ -93,16 +91,16 @@ bool onMirror(const MirrorOutline& outline, double x, double y) {
 }
 
 std::optional<double> beamClearance(const OpticalDesign& design, const LayoutGeometry& layout, FieldPoint field,
-                                    const MirrorOutline& outline) {
+                                    const MirrorOutline& outline, int rimPoints) {
     const IncomingBeam beam = incomingBeam(design, layout, field);
     std::vector<Point3> beamRim;
-    for (int k = 0; k < RIM_POINTS; ++k) {
-        const double angle = (2 * std::numbers::pi * k) / RIM_POINTS;
+    for (int k = 0; k < rimPoints; ++k) {
+        const double angle = (2 * std::numbers::pi * k) / rimPoints;
         beamRim.push_back(launchPoint(beam, beam.semiAperture * std::cos(angle), beam.semiAperture * std::sin(angle)));
     }
     std::optional<double> clearance;
-    for (int k = 0; k < RIM_POINTS; ++k) {
-        const PupilSample local = rimPoint(outline, k);
+    for (int k = 0; k < rimPoints; ++k) {
+        const PupilSample local = rimPoint(outline, k, rimPoints);
         const auto q = pointOfMirror(design, layout, outline, local.x, local.y);
         if (!q || !(toLaunchPlane(beam, *q) > 0)) continue;
         // The distance square to the travel from the beam's edge, the rays through its rim.
@@ -115,5 +113,15 @@ std::optional<double> beamClearance(const OpticalDesign& design, const LayoutGeo
         const double signedDistance = std::hypot(at.x, at.y) < beam.semiAperture ? -nearest : nearest;
         if (!clearance || signedDistance < *clearance) clearance = signedDistance;
     }
+    return clearance;
+}
+
+std::optional<double> beamClearance(const OpticalDesign& design, const LayoutGeometry& layout,
+                                    const std::vector<MirrorOutline>& outlines, const ClearanceSampling& sampling) {
+    std::optional<double> clearance;
+    for (const FieldPoint field : sampling.fields)
+        for (const MirrorOutline& outline : outlines)
+            if (const auto c = beamClearance(design, layout, field, outline, sampling.rimPoints))
+                if (!clearance || *c < *clearance) clearance = c;
     return clearance;
 }

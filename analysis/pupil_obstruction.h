@@ -29,9 +29,23 @@ struct MirrorOutline {
 // point on the rim, to a millionth of the size, is on it.
 bool onMirror(const MirrorOutline& outline, double x, double y);
 
+// How finely a clearance is found: the field points whose incoming beams are
+// checked, and the points taken around the beam's rim and around each
+// mirror's rim. A sampled rim puts the nearest points at most half a step
+// apart, so a coarse sampling finds the clearance a little too large.
+struct ClearanceSampling {
+    std::vector<FieldPoint> fields;
+    int rimPoints = 360;
+};
+
 // The smallest distance, square to the beam, between the incoming beam of the
 // field point and the rim of the mirror, over the part of the rim in front of
 // the launch plane: negative by the depth the rim reaches into the beam;
 // nothing when no part of the rim lies in front.
 std::optional<double> beamClearance(const OpticalDesign& design, const LayoutGeometry& layout, FieldPoint field,
-                                    const MirrorOutline& outline);
+                                    const MirrorOutline& outline, int rimPoints);
+
+// The smallest beamClearance over the sampling's field points and the outlines;
+// nothing when no outline has a part in front of the launch plane.
+std::optional<double> beamClearance(const OpticalDesign& design, const LayoutGeometry& layout,
+                                    const std::vector<MirrorOutline>& outlines, const ClearanceSampling& sampling);

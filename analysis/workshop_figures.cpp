@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "analysis/layout_geometry.h"
 #include "analysis/mirror_shadows.h"
@@ -23,13 +24,18 @@ std::vector<FieldPoint> fieldPointsOf(const OpticalDesign& design) {
 
 constexpr FieldPoint FIELD_DIRECTIONS[] = {FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y, FieldPoint::MirroredY};
 
-// Every point at which the rim rays of the field points meet each surface,
-// in the surface's own frame; entry i - 1 for surface i.
-std::vector<std::vector<PupilSample>> footprintPoints(const OpticalDesign& launchReady) {
+// Every point at which the rim rays of the sampling's field points meet
+// each surface, in the surface's own frame; entry i - 1 for surface i.
+std::vector<std::vector<PupilSample>> footprintPoints(const OpticalDesign& launchReady, const ClearanceSampling& sampling) {
     std::vector<std::vector<PupilSample>> points(static_cast<size_t>(launchReady.surfaceCount));
     const double h = launchReady.semiAperture;
-    for (const FieldPoint field : fieldPointsOf(launchReady))
-        for (const PupilSample& rim : pupilRim()) {
+    std::vector<PupilSample> pupil;
+    for (int k = 0; k < sampling.rimPoints; ++k) {
+        const double angle = (2 * std::numbers::pi * k) / sampling.rimPoints;
+        pupil.push_back({std::cos(angle), std::sin(angle)});
+    }
+    for (const FieldPoint field : sampling.fields)
+        for (const PupilSample& rim : pupil) {
             Ray ray = launchRayAt(launchReady, field, rim.x * h, rim.y * h);
             std::vector<PupilSample> hits;
             try {
@@ -194,6 +200,26 @@ constexpr double PARAXIAL_APERTURE_FRACTION = 1e-6;
 
 }  // namespace
 
+ClearanceSampling fieldClearanceSampling(const OpticalDesign& design, int rimPoints) {
+    return {fieldPointsOf(design), rimPoints};
+}
+
+std::optional<double> incomingBeamClearance(const OpticalDesign& design, const ClearanceSampling& sampling) {
+    if (design.surfaceCount < 2) return std::nullopt;
+    OpticalDesign launchReady;
+    try {
+        launchReady = withLaunchPlane(design);
+    } catch (const TraceFailure&) {
+        return std::nullopt;
+    }
+    const LayoutGeometry layout = computeLayoutGeometry(design);
+    if (layout.failure) return std::nullopt;
+    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, sampling);
+    std::vector<MirrorOutline> later;
+    for (int i = 2; i <= design.surfaceCount; ++i) later.push_back(sizeToHold(design, i, points[static_cast<size_t>(i - 1)]).outline);
+    return beamClearance(design, layout, later, sampling);
+}
+
 std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& design, const std::vector<StockMirror>& stock) {
     if (design.surfaceCount < 2) return std::nullopt;
     OpticalDesign launchReady;
@@ -204,7 +230,8 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
     }
     WorkshopFigures figures;
     const LayoutGeometry layout = computeLayoutGeometry(design);
-    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady);
+    const ClearanceSampling sampling = fieldClearanceSampling(design);
+    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, sampling);
     const int lastMirror = design.surfaceCount - 1;
     std::vector<MirrorOutline> made;
     for (int i = 1; i <= lastMirror; ++i) {
@@ -238,10 +265,7 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
                                           shadowedFraction(inBeam, grid)};
     } else {
         beside.push_back(sizeToHold(design, design.surfaceCount, points.back()).outline);
-        for (const FieldPoint field : fieldPointsOf(design))
-            for (const MirrorOutline& outline : beside)
-                if (const auto clearance = beamClearance(design, layout, field, outline))
-                    if (!figures.clearance || *clearance < *figures.clearance) figures.clearance = clearance;
+        figures.clearance = beamClearance(design, layout, beside, sampling);
     }
 
     for (const FieldPoint field : fieldPointsOf(design)) {
@@ -275,7 +299,7 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
 }
 
 std::vector<MirrorOutline> mirrorsAsMade(const OpticalDesign& launchReady) {
-    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady);
+    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, fieldClearanceSampling(launchReady));
     std::vector<MirrorOutline> outlines;
     for (int i = 1; i < launchReady.surfaceCount; ++i)
         outlines.push_back(sizeToHold(launchReady, i, points[static_cast<size_t>(i - 1)]).outline);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/pupil_obstruction.h"
+#include "analysis/spot_analysis.h"
 #include "trace/ray_trace.h"
 
 struct OpticalDesign;
@@ -84,6 +85,19 @@ constexpr double MAX_FIELD_ANGLE = 10;
 // Pupil cells from the centre to the rim of the area-exact grid the
 // obstruction's area is taken over (analysis/mirror_shadows.h).
 constexpr int OBSTRUCTION_GRID_STEPS = 200;
+
+// The clearance sampling of the design's field points (the centre alone
+// without a field angle), the rims taken at rimPoints each; the workshop
+// figures take a degree apart.
+ClearanceSampling fieldClearanceSampling(const OpticalDesign& design, int rimPoints = PUPIL_RIM_POINTS);
+
+// The clearance of the incoming beams of the sampling's field points from
+// every surface after surface 1, mirrors and focal surface, each as large as
+// the footprint of the same field points' rim rays: the workshop figures'
+// clearance of an unobstructed design (which they find with the mirrors as
+// made), and negative when a surface stands in a beam. Nothing when the
+// design does not trace or no such surface stands in front of surface 1.
+std::optional<double> incomingBeamClearance(const OpticalDesign& design, const ClearanceSampling& sampling);
 
 // The figures of the design, with the stock mirrors in place of the
 // footprints' sizes where given. Nothing when the launch plane cannot be

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "app/command_options.h"
 #include "app/new_command.h"
 #include "app/optimize_command.h"
 #include "app/report_command.h"
@@ -147,50 +148,57 @@ std::string launcherHelp() {
 
 }  // namespace
 
+namespace {
+
+const CommandOption<LaunchOptions> LAUNCH_OPTIONS[] = {
+    {"--help",
+     [](LaunchOptions& options, const std::string&, std::string&) {
+         options.showHelp = true;
+         return true;
+     },
+     OptionValue::None},
+    {"--version",
+     [](LaunchOptions& options, const std::string&, std::string&) {
+         options.showVersion = true;
+         return true;
+     },
+     OptionValue::None},
+    {"--display",
+     [](LaunchOptions& options, const std::string& value, std::string& error) {
+         const auto adapter = displayAdapterNamed(value);
+         if (!adapter) {
+             error = unknownDisplayError(value);
+             return false;
+         }
+         options.adapter = *adapter;
+         return true;
+     }},
+    {"--graphics",
+     [](LaunchOptions& options, const std::string& value, std::string& error) {
+         if (!graphicsProtocolNamed(value)) {
+             error = "unknown graphics '" + value + "' (auto, sixel, kitty or mosaic)";
+             return false;
+         }
+         options.graphics = value;
+         return true;
+     }},
+    {"--keys",
+     [](LaunchOptions& options, const std::string& value, std::string&) {
+         options.keysFile = value;
+         return true;
+     }},
+    {"--shots",
+     [](LaunchOptions& options, const std::string& value, std::string&) {
+         options.shotsDirectory = value;
+         return true;
+     }},
+};
+
+}  // namespace
+
 std::optional<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
     LaunchOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const bool takesValue = name == "--display" || name == "--graphics" || name == "--keys" || name == "--shots";
-        std::string value;
-        if (eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-        } else if (takesValue && i + 1 < args.size()) {
-            value = args[++i];
-        }
-        if (takesValue && value.empty()) {
-            error = name + " needs a value";
-            return std::nullopt;
-        }
-        const bool hasValue = eq != std::string::npos || takesValue;
-        if (name == "--help" && !hasValue) {
-            options.showHelp = true;
-        } else if (name == "--version" && !hasValue) {
-            options.showVersion = true;
-        } else if (name == "--display" && hasValue) {
-            const auto adapter = displayAdapterNamed(value);
-            if (!adapter) {
-                error = unknownDisplayError(value);
-                return std::nullopt;
-            }
-            options.adapter = *adapter;
-        } else if (name == "--graphics" && hasValue) {
-            if (!graphicsProtocolNamed(value)) {
-                error = "unknown graphics '" + value + "' (auto, sixel, kitty or mosaic)";
-                return std::nullopt;
-            }
-            options.graphics = value;
-        } else if (name == "--keys" && hasValue) {
-            options.keysFile = value;
-        } else if (name == "--shots" && hasValue) {
-            options.shotsDirectory = value;
-        } else {
-            error = "unknown option '" + arg + "'";
-            return std::nullopt;
-        }
-    }
+    if (!parseCommandOptions(args, LAUNCH_OPTIONS, ArgumentRules<LaunchOptions>{}, options, error)) return std::nullopt;
     if (!options.shotsDirectory.empty() && options.keysFile.empty()) {
         error = "--shots needs --keys";
         return std::nullopt;

@@ -166,6 +166,10 @@ void runMenuLoop(ProgramState& state, MenuReturn entry) {
                     entry = runGuarded(state, bar, [&] { return runLayoutCommand(state); });
                     break;
                 }
+                if (key.scan == keys::SCAN_ALT_O && state.design.designLoaded) {
+                    entry = runGuarded(state, bar, [&] { return runOptimiserCommand(state); });
+                    break;
+                }
                 continue;
             } else {
                 const char upper = static_cast<char>(std::toupper(key.code));

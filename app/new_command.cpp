@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analysis/starting_designs.h"
+#include "app/command_options.h"
 #include "design/design_file.h"
 #include "platform/exit_status.h"
 #include "platform/file_system.h"
@@ -22,6 +23,7 @@ constexpr double MILLIMETRES_PER_INCH = 25.4;
 struct NewOptions {
     StartingDesignRequest request;
     Units units = Units::Inch;
+    std::string kindName;  // as typed
     std::string outFile;
     bool force = false;
 };
@@ -49,12 +51,13 @@ std::optional<double> numberOf(const std::string& text) {
 }
 
 // One option: its name, the kinds that take it, whether a kind among them
-// needs it, and how its value changes the options.
+// needs it, how its value changes the options, and whether it takes one.
 struct NewOption {
     std::string_view name;
     unsigned kinds;
     unsigned requiredBy;
     bool (*apply)(NewOptions& options, const std::string& value, std::string& error);
+    OptionValue value = OptionValue::Required;
 };
 
 // A number option stored into a field of the request.
@@ -107,7 +110,19 @@ const NewOption NEW_OPTIONS[] = {
          options.outFile = value;
          return true;
      }},
+    {"--force", EVERY_KIND, 0,
+     [](NewOptions& options, const std::string&, std::string&) {
+         options.force = true;
+         return true;
+     },
+     OptionValue::None},
 };
+
+bool kindTakes(const NewOptions& options, const NewOption& option, std::string& error) {
+    if (ofKind(option.kinds, options.request.kind)) return true;
+    error = std::string(option.name) + " is not an option of " + options.kindName;
+    return false;
+}
 
 std::string kindNames() {
     return "newtonian, cassegrain, ritchey-chretien, dall-kirkham, gregorian, herschelian or schiefspiegler";
@@ -134,45 +149,13 @@ std::optional<NewOptions> parseNewOptions(const std::vector<std::string>& args, 
     }
     NewOptions options;
     options.request.kind = *kind;
-    std::vector<std::string_view> given;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--force") {
-            options.force = true;
-            continue;
-        }
-        if (!arg.starts_with("--")) {
-            error = "unexpected argument '" + arg + "'";
-            return std::nullopt;
-        }
-        const size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const auto option = std::find_if(std::begin(NEW_OPTIONS), std::end(NEW_OPTIONS),
-                                         [&name](const NewOption& o) { return o.name == name; });
-        if (option == std::end(NEW_OPTIONS)) {
-            error = "unknown option '" + arg + "'";
-            return std::nullopt;
-        }
-        if (!ofKind(option->kinds, *kind)) {
-            error = name + " is not an option of " + args.front();
-            return std::nullopt;
-        }
-        // The value follows the "=" or comes as the next argument.
-        if (eq == std::string::npos && i + 1 == args.size()) {
-            error = name + " needs a value";
-            return std::nullopt;
-        }
-        const std::string value = eq == std::string::npos ? args[++i] : arg.substr(eq + 1);
-        if (value.empty()) {
-            error = name + " needs a value";
-            return std::nullopt;
-        }
-        if (!option->apply(options, value, error)) {
-            error = name + ": " + error;
-            return std::nullopt;
-        }
-        given.push_back(option->name);
-    }
+    options.kindName = args.front();
+    const std::optional<ParsedArguments> parsed =
+        parseCommandOptions({args.begin() + 1, args.end()}, NEW_OPTIONS,
+                            ArgumentRules<NewOptions, NewOption>{0, "unexpected argument ", kindTakes, true}, options,
+                            error);
+    if (!parsed) return std::nullopt;
+    const std::vector<std::string_view>& given = parsed->given;
     for (const NewOption& option : NEW_OPTIONS)
         if (ofKind(option.requiredBy, *kind) && std::find(given.begin(), given.end(), option.name) == given.end()) {
             error = args.front() + " needs " + std::string(option.name);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "analysis/optimiser.h"
+#include "app/command_options.h"
 #include "app/report_command.h"
 #include "design/design_file.h"
 #include "platform/exit_status.h"
@@ -55,12 +56,7 @@ std::optional<double> numberIn(const std::string& text) {
     return value;
 }
 
-struct OptimizeOption {
-    std::string_view name;
-    bool (*apply)(OptimizeOptions& options, const std::string& value, std::string& error);
-};
-
-const OptimizeOption OPTIMIZE_OPTIONS[] = {
+const CommandOption<OptimizeOptions> OPTIMIZE_OPTIONS[] = {
     {"--vary",
      [](OptimizeOptions& options, const std::string& value, std::string&) {
          for (const std::string& item : splitList(value)) options.vary.push_back(item);
@@ -109,42 +105,15 @@ const OptimizeOption OPTIMIZE_OPTIONS[] = {
 
 std::optional<OptimizeOptions> parseOptimizeOptions(const std::vector<std::string>& args, std::string& error) {
     OptimizeOptions options;
-    bool haveDesign = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!arg.starts_with("--")) {
-            if (haveDesign) {
-                error = "one design file only: '" + arg + "'";
-                return std::nullopt;
-            }
-            options.designFile = arg;
-            haveDesign = true;
-            continue;
-        }
-        const size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const auto option = std::find_if(std::begin(OPTIMIZE_OPTIONS), std::end(OPTIMIZE_OPTIONS),
-                                         [&name](const OptimizeOption& o) { return o.name == name; });
-        if (option == std::end(OPTIMIZE_OPTIONS)) {
-            error = "unknown option '" + arg + "'";
-            return std::nullopt;
-        }
-        // The value follows the "=" or comes as the next argument.
-        if (eq == std::string::npos && i + 1 == args.size()) {
-            error = name + " needs a value";
-            return std::nullopt;
-        }
-        const std::string value = eq == std::string::npos ? args[++i] : arg.substr(eq + 1);
-        if (value.empty()) {
-            error = name + " needs a value";
-            return std::nullopt;
-        }
-        if (!option->apply(options, value, error)) return std::nullopt;
-    }
-    if (!haveDesign) {
+    const std::optional<ParsedArguments> parsed = parseCommandOptions(
+        args, OPTIMIZE_OPTIONS,
+        ArgumentRules<OptimizeOptions>{1, "one design file only: "}, options, error);
+    if (!parsed) return std::nullopt;
+    if (parsed->words.empty()) {
         error = "no design file";
         return std::nullopt;
     }
+    options.designFile = parsed->words.front();
     if (options.vary.empty()) {
         error = "nothing to vary (--vary=2.tilt,...)";
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/design_report.h"
+#include "app/command_options.h"
 #include "app/launcher.h"
 #include "app/report_json.h"
 #include "app/report_spot_picture.h"
@@ -76,13 +77,7 @@ bool parseStockMirrors(const std::string& value, std::vector<StockMirror>& stock
     return true;
 }
 
-// One option of the command line: its name and how its value changes the options.
-struct ReportOption {
-    std::string_view name;
-    bool (*apply)(ReportOptions& options, const std::string& value, std::string& error);
-};
-
-const ReportOption REPORT_OPTIONS[] = {
+const CommandOption<ReportOptions> REPORT_OPTIONS[] = {
     {"--format",
      [](ReportOptions& options, const std::string& value, std::string& error) {
          if (value == "text") {
@@ -148,42 +143,15 @@ const ReportOption REPORT_OPTIONS[] = {
 
 std::optional<ReportOptions> parseReportOptions(const std::vector<std::string>& args, std::string& error) {
     ReportOptions options;
-    bool haveDesign = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!arg.starts_with("--")) {
-            if (haveDesign) {
-                error = "one design file only: '" + arg + "'";
-                return std::nullopt;
-            }
-            options.designFile = arg;
-            haveDesign = true;
-            continue;
-        }
-        const size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const auto option = std::find_if(std::begin(REPORT_OPTIONS), std::end(REPORT_OPTIONS),
-                                         [&name](const ReportOption& o) { return o.name == name; });
-        if (option == std::end(REPORT_OPTIONS)) {
-            error = "unknown option '" + arg + "'";
-            return std::nullopt;
-        }
-        // The value follows the "=" or comes as the next argument.
-        if (eq == std::string::npos && i + 1 == args.size()) {
-            error = name + " needs a value";
-            return std::nullopt;
-        }
-        const std::string value = eq == std::string::npos ? args[++i] : arg.substr(eq + 1);
-        if (value.empty()) {
-            error = name + " needs a value";
-            return std::nullopt;
-        }
-        if (!option->apply(options, value, error)) return std::nullopt;
-    }
-    if (!haveDesign) {
+    const std::optional<ParsedArguments> parsed = parseCommandOptions(
+        args, REPORT_OPTIONS, ArgumentRules<ReportOptions>{1, "one design file only: "},
+        options, error);
+    if (!parsed) return std::nullopt;
+    if (parsed->words.empty()) {
         error = "no design file";
         return std::nullopt;
     }
+    options.designFile = parsed->words.front();
     if (options.adapter && options.spotsFile.empty()) {
         error = "--display needs --spots";
         return std::nullopt;

@@ -21,12 +21,8 @@ OptimiserVariable vary(DesignValue value, int surface, std::optional<double> min
     return {.variable = {value, surface}, .minimum = minimum, .maximum = maximum};
 }
 
-void BM_CassegrainToAplanat(benchmark::State& bench) {
-    OpticalDesign design;
-    buildDesign(design, {{64, 1, 0, 22.5}, {-28.5, 4, 0, 28.5}, {0, 0, 0, 0}}, 8, 0.25);
-    const OptimiserProblem problem{
-        .variables = {vary(DesignValue::ConicConstant, 1), vary(DesignValue::ConicConstant, 2)},
-        .operands = {target("-field.Coma'T", 0), target("LA'S", 0)}};
+// Times the optimisation on one thread and counts the merit evaluations of one run.
+void optimiseOnOneThread(benchmark::State& bench, const OpticalDesign& design, const OptimiserProblem& problem) {
     int evaluations = 0;
     for (auto _ : bench) {
         const auto result = optimiseDesign(design, problem, {.parallel = false});
@@ -34,6 +30,15 @@ void BM_CassegrainToAplanat(benchmark::State& bench) {
         benchmark::DoNotOptimize(result->meritAfter);
     }
     bench.counters["evaluations"] = evaluations;
+}
+
+void BM_CassegrainToAplanat(benchmark::State& bench) {
+    OpticalDesign design;
+    buildDesign(design, {{64, 1, 0, 22.5}, {-28.5, 4, 0, 28.5}, {0, 0, 0, 0}}, 8, 0.25);
+    const OptimiserProblem problem{
+        .variables = {vary(DesignValue::ConicConstant, 1), vary(DesignValue::ConicConstant, 2)},
+        .operands = {target("-field.Coma'T", 0), target("LA'S", 0)}};
+    optimiseOnOneThread(bench, design, problem);
 }
 BENCHMARK(BM_CassegrainToAplanat)->Name("Optimiser/cassegrain_to_aplanat")->Unit(benchmark::kMillisecond);
 
@@ -53,13 +58,7 @@ OptimiserProblem sixVariables() {
 void BM_TiltedThreeMirrorSixVariables(benchmark::State& bench) {
     const OpticalDesign design = tiltedThreeMirror();
     const OptimiserProblem problem = sixVariables();
-    int evaluations = 0;
-    for (auto _ : bench) {
-        const auto result = optimiseDesign(design, problem, {.parallel = false});
-        evaluations = result->evaluations;
-        benchmark::DoNotOptimize(result->meritAfter);
-    }
-    bench.counters["evaluations"] = evaluations;
+    optimiseOnOneThread(bench, design, problem);
 }
 BENCHMARK(BM_TiltedThreeMirrorSixVariables)->Name("Optimiser/tilted_three_mirror_six_variables")->Unit(benchmark::kMillisecond);
 

@@ -35,6 +35,7 @@ constexpr uint8_t SCAN_INSERT = 82;
 constexpr uint8_t SCAN_DELETE = 83;
 constexpr uint8_t SCAN_ALT_P = 25;
 constexpr uint8_t SCAN_ALT_L = 38;
+constexpr uint8_t SCAN_ALT_O = 24;
 
 // Scan code of Alt with a letter (PC layout), 0 when c is not a letter.
 uint8_t altLetterScan(char c);

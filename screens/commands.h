@@ -15,6 +15,9 @@ MenuReturn recallPlot(ProgramState& state);
 MenuReturn runSaveCommand(ProgramState& state);
 // The folded telescope drawn to scale in the plot frame; not captured.
 MenuReturn runLayoutCommand(ProgramState& state);
+// The optimiser screen: the values to vary are marked in a table of the
+// surfaces, a merit chosen, and the optimised design kept or not.
+MenuReturn runOptimiserCommand(ProgramState& state);
 MenuReturn runHelpCommand(ProgramState& state);
 MenuReturn runInitialRayScreen(ProgramState& state);
 MenuReturn runPathPrompt(ProgramState& state);

@@ -3,10 +3,8 @@
 // refusals, the stock mirrors, and the figures the README and the guide
 // quote, checked against the program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,6 +14,7 @@
 #include "analysis/layout_geometry.h"
 #include "design/design_file.h"
 #include "platform/exit_status.h"
+#include "tests/support/command_run.h"
 #include "tests/support/design_builder.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temporary_directory.h"
@@ -24,28 +23,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct CommandRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 const std::string REPOSITORY = std::string(QUANDOMETRIX_TEST_DATA) + "/../..";
 
 class NewCommandTest : public ::testing::Test {
 protected:
     // Runs `quandometrix ARGS` in the test's directory.
-    CommandRun run(const std::string& args) {
-        const std::string errPath = dir.path() + "/stderr.txt";
-        const std::string command =
-            "cd '" + dir.path() + "' && " + QUANDOMETRIX_BINARY + " " + args + " </dev/null 2>'" + errPath + "'";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        const int raw = pclose(pipe);
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out, fileContents(errPath)};
-    }
+    CommandRun run(const std::string& args) { return runProgramIn(dir.path(), args); }
     Json reportJson(const std::string& args) {
         const CommandRun report = run("report --format=json " + args);
         EXPECT_EQ(report.status, EXIT_OK) << report.err;

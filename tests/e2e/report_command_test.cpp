@@ -2,11 +2,9 @@
 // against the Trace screen of a session that loads the same file, its keys,
 // its spot picture against the Plot command's pixels, and its exit statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,37 +16,23 @@
 #include "analysis/residual_table.h"
 #include "design/design_file.h"
 #include "platform/exit_status.h"
+#include "tests/support/command_run.h"
 #include "tests/support/design_builder.h"
 #include "tests/support/layout_svg_check.h"
 #include "tests/support/png_bitmap.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/scripted_session.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/trace_screen_fields.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct CommandRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class ReportCommandTest : public ::testing::Test {
 protected:
     // Runs `quandometrix report ARGS` in the test's directory.
-    CommandRun report(const std::string& args) {
-        const std::string errPath = dir.path() + "/stderr.txt";
-        const std::string command = "cd '" + dir.path() + "' && " + QUANDOMETRIX_BINARY + " report " + args +
-                                    " </dev/null 2>'" + errPath + "'";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        const int raw = pclose(pipe);
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out, fileContents(errPath)};
-    }
+    CommandRun report(const std::string& args) { return runProgramIn(dir.path(), "report " + args); }
 
     void writeFile(const std::string& name, const std::string& text) {
         std::ofstream(dir.path() + "/" + name, std::ios::binary) << text;
@@ -89,32 +73,6 @@ const NamedDesign DESIGNS[] = {
     // A flat alone sends the light on parallel: the trace stops at the first marginal ray.
     {"parallel", {{0, 0, 0, 30}, {0, 0, 0, 0}}, 6, 0},
 };
-
-// Where the Trace screen prints each value: row, first column and width.
-struct ScreenField {
-    const char* label;
-    int row, column, width;
-};
-const ScreenField CENTRE_FIELDS[] = {
-    {"ast'", 3, 2, 12},     {"l's", 3, 14, 12},     {"l't", 3, 26, 12},      {"B.F.L.", 3, 56, 12},
-    {"AST'", 6, 2, 12},     {"L'S", 6, 14, 12},     {"L'T", 6, 26, 12},      {"Coma'S", 9, 2, 12},
-    {"Coma'T", 9, 14, 12},  {"LA'S", 9, 26, 12},    {"LA'T", 9, 38, 12},     {"Focus'S", 12, 2, 12},
-    {"Focus'T", 12, 14, 12}, {"F/ratio", 12, 26, 12}, {"LA'toler", 12, 38, 12}, {"TILT", 3, 68, 11},
-    {"Tilt'S", 6, 57, 11},  {"Tilt'T", 6, 68, 11},  {"Field diameter", 9, 63, 11}, {"Anamorphism", 12, 65, 7},
-};
-const ScreenField EDGE_FIELDS[] = {
-    {"AST'", 16, 2, 11}, {"X'S", 16, 13, 12}, {"X'T", 16, 25, 12}, {"Coma'S", 19, 2, 11}, {"Coma'T", 19, 13, 12},
-};
-constexpr int PLUS_EDGE_COLUMNS = 42;
-
-std::string pictureOfWidth(int width) {
-    return width == 12 ? "#####.######" : width == 11 ? "####.######" : "###.###";
-}
-
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The value the screen shows in a field: what the report's value prints as
 // in that field, or blanks where the report has none.

@@ -50,6 +50,12 @@ std::string listing(const std::map<std::string, std::string>& state) {
     return text;
 }
 
+// A report's arguments and the words of the one line that refuses them.
+struct RefusedReport {
+    std::string args;
+    std::string message;
+};
+
 class ReportOutputsTest : public ::testing::Test {
 protected:
     CommandRun report(const std::string& args, const std::string& folder = "") {
@@ -91,10 +97,7 @@ TEST_F(ReportOutputsTest, AnOutputThatReachesTheDesignOrAnotherOutputIsRefused) 
     fs::create_symlink("later.png", at("to-later.svg"));  // a link to a file not yet made
     writeFile("old.png", "an older picture");
     fs::create_hard_link(at("old.png"), at("same-inode.svg"));
-    const struct {
-        std::string args;
-        std::string message;
-    } cases[] = {
+    const RefusedReport cases[] = {
         {"--layout=victim.qd victim.qd", "--layout=victim.qd would overwrite the design file"},
         {"--layout=victim.qd victim", "would overwrite the design file"},
         {"--spots=./victim.qd victim.qd", "--spots=./victim.qd would overwrite the design file"},
@@ -120,10 +123,7 @@ TEST_F(ReportOutputsTest, WhenAnOutputCannotBeWrittenNoneIsLeftBehind) {
     writeFile("locked.svg", "a drawing to keep");
     fs::permissions(at("locked.svg"), fs::perms::owner_read | fs::perms::group_read);
     writeFile("spots.png", "the last picture");
-    const struct {
-        std::string args;
-        std::string message;
-    } cases[] = {
+    const RefusedReport cases[] = {
         {"--spots=spots.png --layout=nowhere/l.svg cass.qd", "cannot write nowhere/l.svg"},
         {"--spots=new.png --layout=folder.svg cass.qd", "cannot write folder.svg"},
         {"--spots=spots.png --layout=locked.svg cass.qd", "cannot write locked.svg"},

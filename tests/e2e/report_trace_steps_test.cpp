@@ -17,6 +17,7 @@
 #include "tests/support/design_builder.h"
 #include "tests/support/scripted_session.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/trace_screen_fields.h"
 
 namespace {
 
@@ -77,30 +78,6 @@ const StepCase CASES[] = {
     {"the x field's chief rays miss the focal surface", {{-60, 1, 3, 50}, {48, 0.5, -45, 30}, {-10, -3, -45, 1}}, 20, 10,
      MISSES, "anamorphism", Step::Anamorphism, 5},
 };
-
-// Where the Trace screen prints each value: row, first column and width.
-struct ScreenField {
-    const char* label;
-    int row, column, width;
-};
-const ScreenField CENTRE_FIELDS[] = {
-    {"ast'", 3, 2, 12},      {"l's", 3, 14, 12},      {"l't", 3, 26, 12},       {"B.F.L.", 3, 56, 12},
-    {"AST'", 6, 2, 12},      {"L'S", 6, 14, 12},      {"L'T", 6, 26, 12},       {"Coma'S", 9, 2, 12},
-    {"Coma'T", 9, 14, 12},   {"LA'S", 9, 26, 12},     {"LA'T", 9, 38, 12},      {"Focus'S", 12, 2, 12},
-    {"Focus'T", 12, 14, 12}, {"F/ratio", 12, 26, 12}, {"LA'toler", 12, 38, 12}, {"TILT", 3, 68, 11},
-    {"Tilt'S", 6, 57, 11},   {"Tilt'T", 6, 68, 11},   {"Field diameter", 9, 63, 11}, {"Anamorphism", 12, 65, 7},
-};
-const ScreenField EDGE_FIELDS[] = {
-    {"AST'", 16, 2, 11}, {"X'S", 16, 13, 12}, {"X'T", 16, 25, 12}, {"Coma'S", 19, 2, 11}, {"Coma'T", 19, 13, 12},
-};
-constexpr int PLUS_EDGE_COLUMNS = 42;
-
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string pictureOfWidth(int width) { return width == 12 ? "#####.######" : width == 11 ? "####.######" : "###.###"; }
 
 // The text report's lines of the residual section: the centre's "label value"
 // lines, then the field edges' "label value value" lines under their header.

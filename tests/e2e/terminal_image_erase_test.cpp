@@ -6,10 +6,10 @@
 #include <string>
 
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/sphere_plot_keys.h"
 
 namespace {
 
-const std::string NEW_DESIGN_KEYS = "N2\r96\r1\r\r\r\r3\r48.002\r.25\r6\r";
 const std::string KITTY_ERASE = "\x1b_Ga=d,d=A,q=2\x1b\\";
 const std::string SIXEL_ERASE = "\x1b[2J";
 
@@ -30,10 +30,7 @@ TEST(TerminalImageErase, LeavingAPlotErasesItsImageWithTheProtocolsOwnBytes) {
         PtyTerminal terminal({"--graphics=auto"}, t.answers);
         ASSERT_TRUE(terminal.started());
         ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
-        terminal.type(NEW_DESIGN_KEYS);
-        terminal.readUntilQuiet();
-        terminal.type("P");
-        terminal.readUntilQuiet();
+        plotNewDesign(terminal);
         const size_t plotted = terminal.output().size();
         // Disp leaves the plot for the design listing, a text screen.
         terminal.type("D");

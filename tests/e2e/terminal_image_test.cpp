@@ -19,6 +19,7 @@
 
 #include "platform/terminal/bitmap_scaling.h"
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/sphere_plot_keys.h"
 #include "tests/support/png_bitmap.h"
 #include "tests/support/scripted_session.h"
 #include "tests/support/shell_command.h"
@@ -31,7 +32,6 @@ constexpr int CELL_WIDTH = PtyTerminal::CELL_WIDTH;
 constexpr int CELL_HEIGHT = PtyTerminal::CELL_HEIGHT;
 
 const std::string NEW_DESIGN_SCRIPT = "N2<Enter>96<Enter>1<Enter><Enter><Enter><Enter>3<Enter>48.002<Enter>.25<Enter>6<Enter>";
-const std::string NEW_DESIGN_KEYS = "N2\r96\r1\r\r\r\r3\r48.002\r.25\r6\r";
 
 std::string base64Decode(const std::string& text) {
     std::string out;
@@ -75,10 +75,7 @@ TEST(TerminalImages, SixelImageOfAFinishedPlotDecodesToTheScriptedPicture) {
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
     EXPECT_NE(terminal.output().find("\x1b[?80h"), std::string::npos) << "sixel display mode not set";
-    terminal.type(NEW_DESIGN_KEYS);
-    terminal.readUntilQuiet();
-    terminal.type("P");
-    terminal.readUntilQuiet();
+    plotNewDesign(terminal);
     // A resize makes the program send the whole image again, as one sixel image.
     terminal.resize(81);
     terminal.readUntilQuiet();
@@ -121,10 +118,7 @@ TEST(TerminalImages, KittyImageOfAFinishedPlotIsTheScriptedPicture) {
     PtyTerminal terminal({"--graphics=auto"}, "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readUntil("COMMAND SUMMARY"));
-    terminal.type(NEW_DESIGN_KEYS);
-    terminal.readUntilQuiet();
-    terminal.type("P");
-    terminal.readUntilQuiet();
+    plotNewDesign(terminal);
     terminal.type("qy");
     ASSERT_EQ(terminal.waitForExit(), 0);
 

@@ -8,28 +8,9 @@
 #include <vector>
 
 #include "platform/terminal/key_decoder.h"
+#include "tests/support/decoded_keys.h"
 
 namespace {
-
-std::string describe(const std::vector<Key>& keys) {
-    std::string text;
-    for (const Key& k : keys) text += (k.isExtended() ? "<0," : "<") + std::to_string(k.isExtended() ? k.scan : k.code) + ">";
-    return text;
-}
-
-// Every key the bytes give, the last sequence settled as after the Escape time-out.
-std::vector<Key> decodeAll(const std::string& bytes) {
-    KeyDecoder decoder;
-    decoder.feed(bytes);
-    std::vector<Key> keys;
-    while (const auto key = decoder.next(false)) keys.push_back(*key);
-    while (const auto key = decoder.next(true)) keys.push_back(*key);
-    return keys;
-}
-
-void expectKey(const std::string& bytes, Key expected, const std::string& what) {
-    EXPECT_EQ(describe(decodeAll(bytes)), describe({expected})) << what << " bytes " << ::testing::PrintToString(bytes);
-}
 
 // PC scan codes: F1..F10 are 59..68 alone, 84..93 with Shift, 94..103 with
 // Ctrl and 104..113 with Alt; F11 and F12 are 133/134, 135/136, 137/138, 139/140.
@@ -55,23 +36,23 @@ TEST(KeyDecoderTables, EveryFunctionKeyInEveryForm) {
         std::string f = "F";
         f += std::to_string(n);
         const std::string number = std::to_string(tildeNumbers[n - 1]);
-        expectKey("\x1b[" + number + "~", Key::extended(scans.plain), f + " CSI ~");
+        expectDecoded("\x1b[" + number + "~", Key::extended(scans.plain), f + " CSI ~");
         // xterm's modifier parameters: 2 Shift, 3 Alt, 5 Ctrl.
-        expectKey("\x1b[" + number + ";2~", Key::extended(scans.shift), "Shift+" + f);
-        expectKey("\x1b[" + number + ";3~", Key::extended(scans.alt), "Alt+" + f);
-        expectKey("\x1b[" + number + ";5~", Key::extended(scans.ctrl), "Ctrl+" + f);
+        expectDecoded("\x1b[" + number + ";2~", Key::extended(scans.shift), "Shift+" + f);
+        expectDecoded("\x1b[" + number + ";3~", Key::extended(scans.alt), "Alt+" + f);
+        expectDecoded("\x1b[" + number + ";5~", Key::extended(scans.ctrl), "Ctrl+" + f);
         // rxvt: $ Shift, ^ Ctrl; Alt as an Escape before the key.
-        expectKey("\x1b[" + number + "$", Key::extended(scans.shift), "rxvt Shift+" + f);
-        expectKey("\x1b[" + number + "^", Key::extended(scans.ctrl), "rxvt Ctrl+" + f);
-        expectKey("\x1b\x1b[" + number + "~", Key::extended(scans.alt), "Escape-prefixed " + f);
+        expectDecoded("\x1b[" + number + "$", Key::extended(scans.shift), "rxvt Shift+" + f);
+        expectDecoded("\x1b[" + number + "^", Key::extended(scans.ctrl), "rxvt Ctrl+" + f);
+        expectDecoded("\x1b\x1b[" + number + "~", Key::extended(scans.alt), "Escape-prefixed " + f);
         if (n <= 4) {
             const std::string letter(1, static_cast<char>('P' + n - 1));
-            expectKey("\x1bO" + letter, Key::extended(scans.plain), f + " SS3");
-            expectKey("\x1b[1;2" + letter, Key::extended(scans.shift), "xterm Shift+" + f);
-            expectKey("\x1b[1;5" + letter, Key::extended(scans.ctrl), "xterm Ctrl+" + f);
-            expectKey("\x1b[1;3" + letter, Key::extended(scans.alt), "xterm Alt+" + f);
+            expectDecoded("\x1bO" + letter, Key::extended(scans.plain), f + " SS3");
+            expectDecoded("\x1b[1;2" + letter, Key::extended(scans.shift), "xterm Shift+" + f);
+            expectDecoded("\x1b[1;5" + letter, Key::extended(scans.ctrl), "xterm Ctrl+" + f);
+            expectDecoded("\x1b[1;3" + letter, Key::extended(scans.alt), "xterm Alt+" + f);
         }
-        if (n <= 5) expectKey("\x1b[[" + std::string(1, static_cast<char>('A' + n - 1)), Key::extended(scans.plain), "Linux console " + f);
+        if (n <= 5) expectDecoded("\x1b[[" + std::string(1, static_cast<char>('A' + n - 1)), Key::extended(scans.plain), "Linux console " + f);
     }
 }
 
@@ -110,15 +91,15 @@ TEST(KeyDecoderTables, AltWithEveryLetterInEveryForm) {
             const std::string what = std::string("Alt+") + c;
             const Key alt = Key::extended(altScanOf(c));
             // Alt as an Escape before the letter (xterm's metaSendsEscape, most terminals).
-            expectKey(std::string("\x1b") + c, alt, what + " Escape prefix");
+            expectDecoded(std::string("\x1b") + c, alt, what + " Escape prefix");
             // The meta bit: the letter's byte with the high bit set (xterm's eight-bit input).
-            expectKey(std::string(1, static_cast<char>(c | 0x80)), alt, what + " meta bit");
+            expectDecoded(std::string(1, static_cast<char>(c | 0x80)), alt, what + " meta bit");
             // The same in UTF-8: the Latin-1 character of that byte.
             const unsigned latin1 = static_cast<unsigned char>(c) | 0x80;
             Key utf8Key = alt;
             for (const Cp437Letter& l : LATIN1_IN_CP437)
                 if (l.ascii == c) utf8Key = Key::character(l.cp437);
-            expectKey(utf8Of(latin1), utf8Key, what + " as UTF-8");
+            expectDecoded(utf8Of(latin1), utf8Key, what + " as UTF-8");
         }
     }
 }
@@ -130,8 +111,8 @@ TEST(KeyDecoderTables, AltWithEveryLetterInEveryForm) {
 TEST(KeyDecoderTables, AltAndOptionWithEveryDigit) {
     for (char digit = '0'; digit <= '9'; ++digit) {
         const Key alt = Key::extended(static_cast<uint8_t>(digit == '0' ? 129 : 120 + (digit - '1')));
-        expectKey(std::string("\x1b") + digit, alt, std::string("Alt+") + digit + " Escape prefix");
-        expectKey(std::string(1, static_cast<char>(digit | 0x80)), alt, std::string("Alt+") + digit + " meta bit");
+        expectDecoded(std::string("\x1b") + digit, alt, std::string("Alt+") + digit + " Escape prefix");
+        expectDecoded(std::string(1, static_cast<char>(digit | 0x80)), alt, std::string("Alt+") + digit + " meta bit");
     }
 }
 

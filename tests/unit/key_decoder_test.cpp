@@ -5,30 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/decoded_keys.h"
+
 namespace {
 
 Key ch(char c) { return Key::character(static_cast<uint8_t>(c)); }
 Key ext(uint8_t scan) { return Key::extended(scan); }
-
-std::string describe(const std::vector<Key>& keys) {
-    std::string text;
-    for (const Key& k : keys) {
-        text += k.isExtended() ? "<0," : "<";
-        text += std::to_string(k.isExtended() ? k.scan : k.code);
-        text += ">";
-    }
-    return text;
-}
-
-// All keys the bytes decode into, the last sequence settled as after the Escape time-out.
-std::vector<Key> decodeAll(const std::string& bytes) {
-    KeyDecoder decoder;
-    decoder.feed(bytes);
-    std::vector<Key> keys;
-    while (const auto key = decoder.next(false)) keys.push_back(*key);
-    while (const auto key = decoder.next(true)) keys.push_back(*key);
-    return keys;
-}
 
 struct Case {
     const char* terminal;
@@ -133,7 +115,7 @@ TEST(KeyDecoder, SequencesOfXtermTmuxLinuxConsoleAndRxvt) {
         {"xterm", "\x1b[?2;3;0S\x1b[?2;0;S\x1b[4;;t", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(describe(decodeAll(c.bytes)), describe(c.keys)) << c.terminal << " bytes " << ::testing::PrintToString(c.bytes);
+        expectDecoded(c.bytes, c.keys, c.terminal);
     }
 }
 

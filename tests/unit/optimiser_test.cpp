@@ -8,6 +8,7 @@
 #include "analysis/focal_plane_positioning.h"
 #include "analysis/optimiser.h"
 #include "analysis/residual_table.h"
+#include "analysis/workshop_figures.h"
 #include "design/design_changes.h"
 #include "design/design_file.h"
 #include "tests/support/design_builder.h"
@@ -230,6 +231,31 @@ TEST(Optimiser, StopKeepsTheStartingDesignWhenAskedBeforeTheFirstStep) {
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->stopped);
     EXPECT_EQ(result->valuesAfter[0], -5);
+}
+
+// The clearance the optimiser holds is the workshop figures' own computation
+// at a coarser sampling. In a design folded in one plane the nearest points
+// of the beam and of the rims lie in that plane, at the first and the middle
+// point of every rim of an even count, so the coarse sampling gives the
+// tilted example's figure (0.308502 over the field) exactly.
+TEST(Optimiser, ClearanceIsTheWorkshopFiguresAtACoarserSampling) {
+    const OpticalDesign design = example("tilted6");
+    const std::optional<WorkshopFigures> figures = computeWorkshopFigures(design);
+    ASSERT_TRUE(figures && figures->clearance);
+    EXPECT_EQ(incomingBeamClearance(design, fieldClearanceSampling(design)), figures->clearance);
+    const std::optional<double> coarse = optimiserClearance(design);
+    ASSERT_TRUE(coarse);
+    EXPECT_EQ(*coarse, *figures->clearance);
+    // Over the field the beam comes nearer than at its centre.
+    const std::optional<double> centre = incomingBeamClearance(design, {{FieldPoint::Centre}, OPTIMISER_RIM_POINTS});
+    ASSERT_TRUE(centre);
+    EXPECT_GT(*centre, *coarse + 0.3);
+    // Tilting the secondary back towards the axis brings it into the beam.
+    OpticalDesign inBeam = design;
+    setTilt(inBeam, 1, 0.5);
+    setTilt(inBeam, 2, -1);
+    ASSERT_TRUE(optimiserClearance(inBeam));
+    EXPECT_LT(*optimiserClearance(inBeam), 0);
 }
 
 }  // namespace
