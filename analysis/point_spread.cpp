@@ -16,7 +16,7 @@ using Complex = std::complex<double>;
 struct Fourier {
     Eigen::FFT<double> fft;
     Eigen::FFT<double> realFft;  // of real rows, giving their half spectra
-    std::vector<Complex> in, out;
+    std::vector<Complex> in, out, block;
 
     Fourier() { realFft.SetFlag(Eigen::FFT<double>::HalfSpectrum); }
 
@@ -26,14 +26,8 @@ struct Fourier {
     void forwardReal2d(const std::vector<double>& a, std::vector<Complex>& half, int p) {
         const int w = p / 2 + 1;
         half.resize(static_cast<size_t>(p) * static_cast<size_t>(w));
-        in.resize(static_cast<size_t>(p));
-        out.resize(static_cast<size_t>(p));
         for (int r = 0; r < p; ++r) realFft.fwd(&half[static_cast<size_t>(r * w)], &a[static_cast<size_t>(r * p)], p);
-        for (int c = 0; c < w; ++c) {
-            for (int r = 0; r < p; ++r) in[static_cast<size_t>(r)] = half[static_cast<size_t>(r * w + c)];
-            fft.fwd(out.data(), in.data(), p);
-            for (int r = 0; r < p; ++r) half[static_cast<size_t>(r * w + c)] = out[static_cast<size_t>(r)];
-        }
+        transformColumns(half, p, w);
     }
 
     // The 2-D forward transform of a P·P array in place; rows at or beyond
@@ -43,30 +37,53 @@ struct Fourier {
         out.resize(static_cast<size_t>(p));
         for (int r = 0; r < usedRows; ++r) {
             std::copy_n(a.begin() + r * p, p, in.begin());
-            fft.fwd(out, in);
+            fft.fwd(out.data(), in.data(), p);
             std::copy_n(out.begin(), p, a.begin() + r * p);
         }
-        for (int c = 0; c < p; ++c) {
-            for (int r = 0; r < p; ++r) in[static_cast<size_t>(r)] = a[static_cast<size_t>(r * p + c)];
-            fft.fwd(out, in);
-            for (int r = 0; r < p; ++r) a[static_cast<size_t>(r * p + c)] = out[static_cast<size_t>(r)];
+        transformColumns(a, p, p);
+    }
+
+    // The transforms of the columns 0 .. width - 1 of a P·width array in place,
+    // a few columns to each pass down the rows so that the rows' cache lines
+    // serve them all.
+    void transformColumns(std::vector<Complex>& a, int p, int width) {
+        constexpr int BLOCK = 4;
+        block.resize(static_cast<size_t>(BLOCK * p));
+        out.resize(static_cast<size_t>(p));
+        for (int c0 = 0; c0 < width; c0 += BLOCK) {
+            const int n = std::min(BLOCK, width - c0);
+            for (int r = 0; r < p; ++r)
+                for (int j = 0; j < n; ++j) block[static_cast<size_t>(j * p + r)] = a[static_cast<size_t>(r * width + c0 + j)];
+            for (int j = 0; j < n; ++j) {
+                fft.fwd(out.data(), &block[static_cast<size_t>(j * p)], p);
+                std::copy_n(out.begin(), p, block.begin() + j * p);
+            }
+            for (int r = 0; r < p; ++r)
+                for (int j = 0; j < n; ++j) a[static_cast<size_t>(r * width + c0 + j)] = block[static_cast<size_t>(j * p + r)];
         }
     }
 };
 
 size_t at(int p, int row, int column) { return static_cast<size_t>(row * p + column); }
 
-// The pupil's complex amplitude in the corner of a P·P array.
-std::vector<Complex> pupilField(const PupilFunction& pupil, int p) {
+// The pupil's complex amplitude, M·M.
+std::vector<Complex> pupilField(const PupilFunction& pupil) {
     const int m = pupil.cellsAcross;
-    std::vector<Complex> field(static_cast<size_t>(p) * static_cast<size_t>(p));
+    std::vector<Complex> field(static_cast<size_t>(m) * static_cast<size_t>(m));
     for (int r = 0; r < m; ++r)
         for (int c = 0; c < m; ++c) {
             const double a = pupil.amplitude[at(m, r, c)];
             if (a == 0) continue;
-            field[at(p, r, c)] = std::polar(a, 2 * std::numbers::pi * pupil.opdWaves[at(m, r, c)]);
+            field[at(m, r, c)] = std::polar(a, 2 * std::numbers::pi * pupil.opdWaves[at(m, r, c)]);
         }
     return field;
+}
+
+// The M·M field in the corner of a P·P array of zeros.
+std::vector<Complex> inCorner(const std::vector<Complex>& field, int m, int p) {
+    std::vector<Complex> padded(static_cast<size_t>(p) * static_cast<size_t>(p));
+    for (int r = 0; r < m; ++r) std::copy_n(field.begin() + r * m, m, padded.begin() + r * p);
+    return padded;
 }
 
 double unaberratedPeak(const PupilFunction& pupil) {
@@ -131,7 +148,7 @@ double amplitudeAutocorrelation(const PupilFunction& pupil, int k, bool alongX) 
 double pointSpreadAt(const PupilFunction& pupil, const ImageScale& scale, int gridSize, double x, double y) {
     const double spacing = scale.wavelength * pupil.cellsAcross / (2 * scale.numericalAperture * gridSize);
     std::vector<Complex> rowSums;
-    rowSumsAt(pupilField(pupil, pupil.cellsAcross), pupil.cellsAcross, gridSize, x / spacing, rowSums);
+    rowSumsAt(pupilField(pupil), pupil.cellsAcross, gridSize, x / spacing, rowSums);
     return intensityFromRows(rowSums, gridSize, y / spacing) / unaberratedPeak(pupil);
 }
 
@@ -146,7 +163,8 @@ ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, i
     const double pupilArea = std::sqrt(perfectPeak);
     Fourier fourier;
 
-    std::vector<Complex> field = pupilField(pupil, p);
+    const std::vector<Complex> pupilAlone = pupilField(pupil);
+    std::vector<Complex> field = inCorner(pupilAlone, m, p);
     fourier.forward2d(field, p, m);
     figures.intensity.assign(static_cast<size_t>(p) * static_cast<size_t>(p), 0);
     std::vector<double> power(figures.intensity.size());  // unshifted, for the transfer function
@@ -169,7 +187,6 @@ ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, i
         }
     // The peak between the samples: climb from the highest sample in steps
     // halved down to a sixty-fourth of a sample.
-    const std::vector<Complex> pupilAlone = pupilField(pupil, m);
     std::vector<Complex> rowSums;
     double u = signedIndex(bestColumn, p), v = signedIndex(bestRow, p);
     for (double step = 0.5; step >= 1.0 / 64; step /= 2) {
@@ -235,7 +252,8 @@ ImageFigures imageFigures(const PupilFunction& pupil, const ImageScale& scale, i
         // Beyond the cutoff, M steps, the transfer function is zero.
         if (std::abs(signedIndex(r, p)) > m + 1) continue;
         for (int c = 0; c < w; ++c) {
-            const double radius = std::hypot(signedIndex(c, p), signedIndex(r, p));
+            const int fx = signedIndex(c, p), fy = signedIndex(r, p);
+            const double radius = std::sqrt(static_cast<double>(fx * fx + fy * fy));
             if (radius > m + 1) continue;
             const auto bin = static_cast<size_t>(std::lround(radius * RINGS_PER_STEP));
             const double twice = c == 0 || c == p / 2 ? 1 : 2;

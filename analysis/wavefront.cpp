@@ -28,14 +28,21 @@ struct RayPath {
     std::vector<SpacePoint> global;
 };
 
-RayPath tracePath(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames, Ray ray) {
-    RayPath path;
-    path.local.reserve(frames.size());
-    path.global.reserve(frames.size());
+// Traces the ray into `path`, whose storage is kept from ray to ray.
+void tracePath(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames, Ray ray, RayPath& path) {
+    path.local.clear();
+    path.global.clear();
     traceRayVisiting(ready, ray, TraceMode::Full, [&](int i, const Ray& at) {
         path.local.push_back({at.x, at.y, at.z});
         path.global.push_back(inSpace(frames[static_cast<size_t>(i - 1)], at.x, at.y, at.z));
     });
+}
+
+RayPath tracePath(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames, Ray ray) {
+    RayPath path;
+    path.local.reserve(frames.size());
+    path.global.reserve(frames.size());
+    tracePath(ready, frames, ray, path);
     return path;
 }
 
@@ -179,6 +186,7 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
     std::vector<Landing> landings;
     const std::vector<PupilShadow> shadows = incomingShadows(ready, frames, outlines, incoming);
     const std::vector<double> shadowed = shadowedShares(shadows, grid);
+    RayPath path;
     double total = 0, obstructed = 0, lost = 0;
     for (size_t k = 0; k < grid.cells.size(); ++k) {
         const PupilCell& cell = grid.cells[k];
@@ -187,9 +195,8 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
         const double weight = cell.weight * (1 - shadowed[k]);
         obstructed += cell.weight - weight;
         if (weight <= 0) continue;
-        RayPath path;
         try {
-            path = tracePath(ready, frames, launchRayAt(ready, field, cell.x * h, cell.y * h));
+            tracePath(ready, frames, launchRayAt(ready, field, cell.x * h, cell.y * h), path);
         } catch (const TraceFailure&) {
             lost += weight;
             continue;
