@@ -99,9 +99,16 @@ void rowSumsAt(const std::vector<Complex>& field, int m, int p, double u, std::v
     for (int c = 0; c < m; ++c) alongColumns[static_cast<size_t>(c)] = std::polar(1.0, -2 * std::numbers::pi * u * c / p);
     rowSums.assign(static_cast<size_t>(m), 0);
     for (int r = 0; r < m; ++r) {
-        Complex rowSum = 0;
-        for (int c = 0; c < m; ++c) rowSum += field[at(m, r, c)] * alongColumns[static_cast<size_t>(c)];
-        rowSums[static_cast<size_t>(r)] = rowSum;
+        // The complex products written out: the same operations as
+        // std::complex's, without its checks for infinities.
+        double re = 0, im = 0;
+        for (int c = 0; c < m; ++c) {
+            const Complex& a = field[at(m, r, c)];
+            const Complex& b = alongColumns[static_cast<size_t>(c)];
+            re += a.real() * b.real() - a.imag() * b.imag();
+            im += a.real() * b.imag() + a.imag() * b.real();
+        }
+        rowSums[static_cast<size_t>(r)] = {re, im};
     }
 }
 

@@ -241,25 +241,34 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
         sx += l.weight * l.x;
         sy += l.weight * l.y;
     }
-    std::vector<std::pair<double, double>> distances;  // (distance, weight), sorted
-    for (const Landing& l : landings) distances.push_back({std::hypot(l.x - sx / sw, l.y - sy / sw), l.weight});
-    std::sort(distances.begin(), distances.end());
+    std::vector<std::pair<double, double>> distances;  // (distance, weight)
+    distances.reserve(landings.size());
+    double farthest = 0;
+    for (const Landing& l : landings) {
+        distances.push_back({std::hypot(l.x - sx / sw, l.y - sy / sw), l.weight});
+        farthest = std::max(farthest, distances.back().first);
+    }
 
     const double na = result.numericalAperture;
     std::vector<double> radii = sampling.encircledRadii;
     if (radii.empty()) {
         const double airy = 0.61 * lambda / na;
-        const double reach = std::max(ENCIRCLED_AIRY_RADII * airy, distances.empty() ? 0.0 : distances.back().first);
+        const double reach = std::max(ENCIRCLED_AIRY_RADII * airy, farthest);
         for (int i = 1; i <= ENCIRCLED_POINTS; ++i) radii.push_back(reach * i / ENCIRCLED_POINTS);
     }
     result.encircledRadius = radii;
+    // Each ray's weight in the ring between the largest radius below its
+    // distance and the smallest at or beyond it; a circle holds its rings.
+    std::vector<double> ascending = radii;
+    std::sort(ascending.begin(), ascending.end());
+    std::vector<double> ring(ascending.size() + 1, 0);
+    for (const auto& [d, w] : distances)
+        ring[static_cast<size_t>(std::lower_bound(ascending.begin(), ascending.end(), d) - ascending.begin())] += w;
+    std::vector<double> held(ascending.size(), 0);
+    for (size_t k = 0; k < ascending.size(); ++k) held[k] = (k > 0 ? held[k - 1] : 0.0) + ring[k];
     for (const double r : radii) {
-        double inside = 0;
-        for (const auto& [d, w] : distances) {
-            if (d > r) break;
-            inside += w;
-        }
-        result.encircledGeometric.push_back(inside / sw);
+        const auto k = static_cast<size_t>(std::lower_bound(ascending.begin(), ascending.end(), r) - ascending.begin());
+        result.encircledGeometric.push_back(held[k] / sw);
     }
 
     std::vector<double> frequencies;
