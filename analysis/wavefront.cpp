@@ -118,9 +118,9 @@ struct Weighted {
     double high = -INFINITY;
 };
 
-void removeTerms(const std::vector<PupilValue>& samples, int terms, double& rms, double& pv,
-                 std::vector<double>* residualOut) {
-    const auto fit = fitZernikeTerms(samples, terms);
+void removeTerms(const std::vector<PupilValue>& samples, const ZernikeNormalEquations& equations, int terms,
+                 double& rms, double& pv, std::vector<double>* residualOut) {
+    const auto fit = solveZernikeFit(equations, terms);
     if (!fit) {
         rms = pv = NAN;
         return;
@@ -217,14 +217,16 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
     result.obstructedFraction = obstructed / total;
     result.lostFraction = lost / total;
 
+    // One set of normal equations serves the fits of 3, 4 and every term.
+    const ZernikeNormalEquations equations = zernikeNormalEquations(samples, ZERNIKE_TERMS);
     std::vector<double> tiltRemoved;
-    removeTerms(samples, 3, result.rmsWaves, result.pvWaves, &tiltRemoved);
-    removeTerms(samples, 4, result.rmsWavesDefocusRemoved, result.pvWavesDefocusRemoved, nullptr);
+    removeTerms(samples, equations, 3, result.rmsWaves, result.pvWaves, &tiltRemoved);
+    removeTerms(samples, equations, 4, result.rmsWavesDefocusRemoved, result.pvWavesDefocusRemoved, nullptr);
     if (tiltRemoved.empty()) {
         result.failure = TraceFailureKind::RayMissesSurface;
         return result;
     }
-    if (const auto terms = fitZernikeTerms(samples, ZERNIKE_TERMS))
+    if (const auto terms = solveZernikeFit(equations, ZERNIKE_TERMS))
         for (int j = 0; j < ZERNIKE_TERMS; ++j)
             result.zernike.push_back({j + 1, ZERNIKE_NAMES[static_cast<size_t>(j)].name, (*terms)[static_cast<size_t>(j)]});
     const double sigma = 2 * std::numbers::pi * result.rmsWaves;
