@@ -76,9 +76,6 @@ std::optional<Point3> pointOfMirror(const OpticalDesign& design, const LayoutGeo
     return pointOfSurface(layout.frames[static_cast<size_t>(outline.surface - 1)], x, y, *sag);
 }
 
-// Points around the outline's rim for the shadow's width, a degree apart.
-constexpr int RIM_POINTS = 360;
-
 // Point k of rimPoints around the outline's rim.
 PupilSample rimPoint(const MirrorOutline& outline, int k, int rimPoints) {
     const double angle = (2 * std::numbers::pi * k) / rimPoints;
@@ -91,59 +88,6 @@ bool onMirror(const MirrorOutline& outline, double x, double y) {
     const double u = (x - outline.centreX) / outline.semiAxisX;
     const double v = (y - outline.centreY) / outline.semiAxisY;
     return (u * u) + (v * v) <= 1 + 2e-6;
-}
-
-std::vector<bool> shadowedRays(const OpticalDesign& design, const LayoutGeometry& layout, FieldPoint field,
-                               const std::vector<PupilSample>& pupil, const std::vector<MirrorOutline>& outlines) {
-    const IncomingBeam beam = incomingBeam(design, layout, field);
-    std::vector<bool> shadowed;
-    shadowed.reserve(pupil.size());
-    for (const PupilSample& point : pupil) {
-        const Point3 start = launchPoint(beam, point.x * beam.semiAperture, point.y * beam.semiAperture);
-        bool hit = false;
-        for (const MirrorOutline& outline : outlines) {
-            const FoldFrame& frame = layout.frames[static_cast<size_t>(outline.surface - 1)];
-            const Point3 axis = inSpace(frame.zAxis);
-            const double along = dot(beam.travel, axis);
-            if (along == 0) continue;
-            // Where the ray crosses the mirror's tangent plane, counted back from the launch plane.
-            const double s = -dot(minus(start, inSpace(frame.origin)), axis) / along;
-            if (!(s < 0)) continue;
-            const Point3 at = minus(plus(start, times(beam.travel, s)), inSpace(frame.origin));
-            if (onMirror(outline, dot(at, inSpace(frame.xAxis)), at.y)) {
-                hit = true;
-                break;
-            }
-        }
-        shadowed.push_back(hit);
-    }
-    return shadowed;
-}
-
-double shadowDiameter(const OpticalDesign& design, const LayoutGeometry& layout, const std::vector<MirrorOutline>& outlines) {
-    const IncomingBeam beam = incomingBeam(design, layout, FieldPoint::Centre);
-    double xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
-    for (const MirrorOutline& outline : outlines)
-        for (int k = 0; k < RIM_POINTS; ++k) {
-            const PupilSample local = rimPoint(outline, k, RIM_POINTS);
-            const auto q = pointOfMirror(design, layout, outline, local.x, local.y);
-            if (!q) continue;
-            const PupilSample at = launchCoordinates(beam, *q);
-            xMin = std::min(xMin, at.x);
-            xMax = std::max(xMax, at.x);
-            yMin = std::min(yMin, at.y);
-            yMax = std::max(yMax, at.y);
-        }
-    if (xMin > xMax) return 0;
-    return std::max(xMax - xMin, yMax - yMin);
-}
-
-bool standsInBeam(const OpticalDesign& design, const LayoutGeometry& layout, const MirrorOutline& outline) {
-    const IncomingBeam beam = incomingBeam(design, layout, FieldPoint::Centre);
-    const auto centre = pointOfMirror(design, layout, outline, outline.centreX, outline.centreY);
-    if (!centre || !(toLaunchPlane(beam, *centre) > 0)) return false;
-    const PupilSample at = launchCoordinates(beam, *centre);
-    return std::hypot(at.x, at.y) < beam.semiAperture;
 }
 
 std::optional<double> beamClearance(const OpticalDesign& design, const LayoutGeometry& layout, FieldPoint field,

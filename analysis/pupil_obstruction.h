@@ -1,10 +1,9 @@
 #pragma once
-// Which rays of the incoming beam the later mirrors shadow, and how far the
-// beam passes from the mirrors that stand beside it. The incoming beam is
-// every ray of a field point on its way to the launch plane (in front of
-// surface 1), over the pupil; a mirror is taken as its outline on its
-// tangent plane, which for a mirror met nearly along its axis differs from
-// its curved face by its sag times the small angle to the axis.
+// A mirror as it is made, and how far the incoming beam passes from the
+// mirrors that stand beside it. The incoming beam is every ray of a field
+// point on its way to the launch plane (in front of surface 1), over the
+// pupil. The shadow of a mirror that stands in the beam is
+// analysis/mirror_shadows.h's.
 #include <optional>
 #include <vector>
 
@@ -29,20 +28,6 @@ struct MirrorOutline {
 // Whether the point (x, y) of the mirror's own frame lies on the mirror; a
 // point on the rim, to a millionth of the size, is on it.
 bool onMirror(const MirrorOutline& outline, double x, double y);
-
-// For each pupil point (in units of the pupil radius) of the field point,
-// whether the incoming ray crosses one of the outlines before it reaches the
-// launch plane. `layout` gives the surfaces' frames (computeLayoutGeometry).
-std::vector<bool> shadowedRays(const OpticalDesign& design, const LayoutGeometry& layout, FieldPoint field,
-                               const std::vector<PupilSample>& pupil, const std::vector<MirrorOutline>& outlines);
-
-// The width of the mirrors' shadow on the pupil of the field centre: the
-// larger of its extents along x and y, as a length.
-double shadowDiameter(const OpticalDesign& design, const LayoutGeometry& layout, const std::vector<MirrorOutline>& outlines);
-
-// Whether the mirror stands in the incoming beam of the field centre: the
-// centre of its outline lies in the beam's path in front of the launch plane.
-bool standsInBeam(const OpticalDesign& design, const LayoutGeometry& layout, const MirrorOutline& outline);
 
 // How finely a clearance is found: the field points whose incoming beams are
 // checked, and the points taken around the beam's rim and around each

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/for_each_index.h"
+#include "analysis/mirror_shadows.h"
 #include "analysis/pupil_grid.h"
-#include "analysis/spot_analysis.h"
+#include "analysis/workshop_figures.h"
 #include "analysis/wavefront_geometry.h"
-#include "analysis/wavefront_obstruction.h"
 #include "analysis/zernike.h"
 #include "design/optical_design.h"
 #include "trace/trace_loop.h"
@@ -27,14 +28,21 @@ struct RayPath {
     std::vector<SpacePoint> global;
 };
 
-RayPath tracePath(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames, Ray ray) {
-    RayPath path;
-    path.local.reserve(frames.size());
-    path.global.reserve(frames.size());
+// Traces the ray into `path`, whose storage is kept from ray to ray.
+void tracePath(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames, Ray ray, RayPath& path) {
+    path.local.clear();
+    path.global.clear();
     traceRayVisiting(ready, ray, TraceMode::Full, [&](int i, const Ray& at) {
         path.local.push_back({at.x, at.y, at.z});
         path.global.push_back(inSpace(frames[static_cast<size_t>(i - 1)], at.x, at.y, at.z));
     });
+}
+
+RayPath tracePath(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames, Ray ray) {
+    RayPath path;
+    path.local.reserve(frames.size());
+    path.global.reserve(frames.size());
+    tracePath(ready, frames, ray, path);
     return path;
 }
 
@@ -110,9 +118,9 @@ struct Weighted {
     double high = -INFINITY;
 };
 
-void removeTerms(const std::vector<PupilValue>& samples, int terms, double& rms, double& pv,
-                 std::vector<double>* residualOut) {
-    const auto fit = fitZernikeTerms(samples, terms);
+void removeTerms(const std::vector<PupilValue>& samples, const ZernikeNormalEquations& equations, int terms,
+                 double& rms, double& pv, std::vector<double>* residualOut) {
+    const auto fit = solveZernikeFit(equations, terms);
     if (!fit) {
         rms = pv = NAN;
         return;
@@ -132,22 +140,6 @@ void removeTerms(const std::vector<PupilValue>& samples, int terms, double& rms,
 
 bool alongX(FieldPoint field) { return field != FieldPoint::Y && field != FieldPoint::MirroredY; }
 
-// The footprints of the mirrors from the rims of every field point's beam.
-std::vector<FootprintOutline> mirrorOutlines(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames,
-                                             const std::vector<FieldPoint>& fields) {
-    FootprintCollector collector = startFootprints(ready);
-    for (const FieldPoint field : fields)
-        for (const PupilSample& rim : pupilRim()) {
-            try {
-                const RayPath path = tracePath(
-                    ready, frames, launchRayAt(ready, field, rim.x * ready.semiAperture, rim.y * ready.semiAperture));
-                collectFootprint(collector, path.local);
-            } catch (const TraceFailure&) {
-            }
-        }
-    return footprintOutlines(collector);
-}
-
 // The sine of the beam's semi-angle from the marginal rays of each section,
 // along the focal surface's own x and y.
 double numericalAperture(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames, FieldPoint field) {
@@ -163,7 +155,7 @@ double numericalAperture(const OpticalDesign& ready, const std::vector<SurfaceFr
 }
 
 FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames,
-                            const std::vector<FootprintOutline>& outlines, const PupilGrid& grid,
+                            const std::vector<OutlinePolygon>& outlines, const PupilGrid& grid,
                             const WavefrontSampling& sampling, FieldPoint field) {
     FieldWavefront result{};
     result.field = field;
@@ -193,19 +185,18 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
     };
     std::vector<Landing> landings;
     const std::vector<PupilShadow> shadows = incomingShadows(ready, frames, outlines, incoming);
+    const std::vector<double> shadowed = shadowedShares(shadows, grid);
+    RayPath path;
     double total = 0, obstructed = 0, lost = 0;
-    for (const PupilCell& cell : grid.cells) {
+    for (size_t k = 0; k < grid.cells.size(); ++k) {
+        const PupilCell& cell = grid.cells[k];
         total += cell.weight;
-        const double x0 = -1 + cell.column * grid.cellSize;
-        const double y0 = -1 + cell.row * grid.cellSize;
-        const double shadowed = shadows.empty() ? 0 : shadowedShare(shadows, x0, y0, grid.cellSize);
         // The part of the cell that the light reaches surface 1 through.
-        const double weight = cell.weight * (1 - shadowed);
+        const double weight = cell.weight * (1 - shadowed[k]);
         obstructed += cell.weight - weight;
         if (weight <= 0) continue;
-        RayPath path;
         try {
-            path = tracePath(ready, frames, launchRayAt(ready, field, cell.x * h, cell.y * h));
+            tracePath(ready, frames, launchRayAt(ready, field, cell.x * h, cell.y * h), path);
         } catch (const TraceFailure&) {
             lost += weight;
             continue;
@@ -226,14 +217,16 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
     result.obstructedFraction = obstructed / total;
     result.lostFraction = lost / total;
 
+    // One set of normal equations serves the fits of 3, 4 and every term.
+    const ZernikeNormalEquations equations = zernikeNormalEquations(samples, ZERNIKE_TERMS);
     std::vector<double> tiltRemoved;
-    removeTerms(samples, 3, result.rmsWaves, result.pvWaves, &tiltRemoved);
-    removeTerms(samples, 4, result.rmsWavesDefocusRemoved, result.pvWavesDefocusRemoved, nullptr);
+    removeTerms(samples, equations, 3, result.rmsWaves, result.pvWaves, &tiltRemoved);
+    removeTerms(samples, equations, 4, result.rmsWavesDefocusRemoved, result.pvWavesDefocusRemoved, nullptr);
     if (tiltRemoved.empty()) {
         result.failure = TraceFailureKind::RayMissesSurface;
         return result;
     }
-    if (const auto terms = fitZernikeTerms(samples, ZERNIKE_TERMS))
+    if (const auto terms = solveZernikeFit(equations, ZERNIKE_TERMS))
         for (int j = 0; j < ZERNIKE_TERMS; ++j)
             result.zernike.push_back({j + 1, ZERNIKE_NAMES[static_cast<size_t>(j)].name, (*terms)[static_cast<size_t>(j)]});
     const double sigma = 2 * std::numbers::pi * result.rmsWaves;
@@ -250,25 +243,34 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
         sx += l.weight * l.x;
         sy += l.weight * l.y;
     }
-    std::vector<std::pair<double, double>> distances;  // (distance, weight), sorted
-    for (const Landing& l : landings) distances.push_back({std::hypot(l.x - sx / sw, l.y - sy / sw), l.weight});
-    std::sort(distances.begin(), distances.end());
+    std::vector<std::pair<double, double>> distances;  // (distance, weight)
+    distances.reserve(landings.size());
+    double farthest = 0;
+    for (const Landing& l : landings) {
+        distances.push_back({std::hypot(l.x - sx / sw, l.y - sy / sw), l.weight});
+        farthest = std::max(farthest, distances.back().first);
+    }
 
     const double na = result.numericalAperture;
     std::vector<double> radii = sampling.encircledRadii;
     if (radii.empty()) {
         const double airy = 0.61 * lambda / na;
-        const double reach = std::max(ENCIRCLED_AIRY_RADII * airy, distances.empty() ? 0.0 : distances.back().first);
+        const double reach = std::max(ENCIRCLED_AIRY_RADII * airy, farthest);
         for (int i = 1; i <= ENCIRCLED_POINTS; ++i) radii.push_back(reach * i / ENCIRCLED_POINTS);
     }
     result.encircledRadius = radii;
+    // Each ray's weight in the ring between the largest radius below its
+    // distance and the smallest at or beyond it; a circle holds its rings.
+    std::vector<double> ascending = radii;
+    std::sort(ascending.begin(), ascending.end());
+    std::vector<double> ring(ascending.size() + 1, 0);
+    for (const auto& [d, w] : distances)
+        ring[static_cast<size_t>(std::lower_bound(ascending.begin(), ascending.end(), d) - ascending.begin())] += w;
+    std::vector<double> held(ascending.size(), 0);
+    for (size_t k = 0; k < ascending.size(); ++k) held[k] = (k > 0 ? held[k - 1] : 0.0) + ring[k];
     for (const double r : radii) {
-        double inside = 0;
-        for (const auto& [d, w] : distances) {
-            if (d > r) break;
-            inside += w;
-        }
-        result.encircledGeometric.push_back(inside / sw);
+        const auto k = static_cast<size_t>(std::lower_bound(ascending.begin(), ascending.end(), r) - ascending.begin());
+        result.encircledGeometric.push_back(held[k] / sw);
     }
 
     std::vector<double> frequencies;
@@ -308,12 +310,16 @@ std::optional<WavefrontAnalysis> analyseWavefront(const OpticalDesign& design, c
     }
     const std::vector<SurfaceFrame3> frames = surfaceFrames(ready);
     const std::vector<FieldPoint> fields = wavefrontFieldPoints(ready);
-    const std::vector<FootprintOutline> outlines = mirrorOutlines(ready, frames, fields);
+    std::vector<OutlinePolygon> outlines;
+    const std::vector<MirrorOutline> made = mirrorsAsMade(ready);
+    for (size_t i = 1; i < made.size(); ++i) outlines.push_back(outlinePolygon(made[i]));
     const PupilGrid grid = areaExactPupilGrid(sampling.pupilCells);
     WavefrontAnalysis analysis;
     analysis.wavelength = sampling.wavelength;
     analysis.sampling = sampling;
-    for (const FieldPoint field : fields)
-        analysis.fields.push_back(analyseField(ready, frames, outlines, grid, sampling, field));
+    analysis.fields.resize(fields.size());
+    forEachIndex(fields.size(), sampling.threads, [&](size_t i) {
+        analysis.fields[i] = analyseField(ready, frames, outlines, grid, sampling, fields[i]);
+    });
     return analysis;
 }

@@ -38,6 +38,9 @@ struct WavefrontSampling {
     // evenly up to the larger of 5 Airy radii and the geometric spot's
     // farthest ray from its centroid.
     std::vector<double> encircledRadii;
+    // Threads the field points are analysed on, one each at most (0: every
+    // core; one in the browser build). The figures are the same for any number.
+    int threads = 0;
 };
 
 struct ZernikeCoefficient {

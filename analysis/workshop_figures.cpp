@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "analysis/layout_geometry.h"
+#include "analysis/mirror_shadows.h"
+#include "analysis/pupil_grid.h"
 #include "analysis/residual_table.h"
 #include "analysis/spot_analysis.h"
 #include "design/design_changes.h"
@@ -196,15 +198,6 @@ std::optional<FocalLength> focalLengthOf(const OpticalDesign& design) {
 // Near-axis rays: the marginal rays of the same design at a millionth of its aperture.
 constexpr double PARAXIAL_APERTURE_FRACTION = 1e-6;
 
-std::vector<PupilSample> obstructionGrid() {
-    std::vector<PupilSample> grid;
-    constexpr int steps = OBSTRUCTION_GRID_STEPS;
-    for (int j = -steps; j <= steps; ++j)
-        for (int i = -steps; i <= steps; ++i)
-            if (i * i + j * j <= steps * steps) grid.push_back({static_cast<double>(i) / steps, static_cast<double>(j) / steps});
-    return grid;
-}
-
 }  // namespace
 
 ClearanceSampling fieldClearanceSampling(const OpticalDesign& design, int rimPoints) {
@@ -251,20 +244,25 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
             made[index] = stockOutline(design, figures.mirrors[index], mirror.diameter);
         }
 
-    // The mirrors behind surface 1 that stand in its beam shadow it; the rest,
-    // and the focal surface, must keep clear of it.
-    std::vector<MirrorOutline> inBeam;
+    // The mirrors behind surface 1 whose shadows on the field centre's pupil
+    // are centred in it stand in its beam; the rest, and the focal surface,
+    // must keep clear of it.
+    const std::vector<SurfaceFrame3> frames = surfaceFrames(launchReady);
+    const SpacePoint incoming = incomingDirection(launchReady, launchRayAt(launchReady, FieldPoint::Centre, 0, 0));
+    std::vector<PupilShadow> inBeam;
     std::vector<MirrorOutline> beside;
     for (int i = 2; i <= lastMirror; ++i) {
         const MirrorOutline& outline = made[static_cast<size_t>(i - 1)];
-        (standsInBeam(design, layout, outline) ? inBeam : beside).push_back(outline);
+        const std::vector<PupilShadow> shadow = incomingShadows(launchReady, frames, {outlinePolygon(outline)}, incoming);
+        if (!shadow.empty() && centredInPupil(shadow[0]))
+            inBeam.push_back(shadow[0]);
+        else
+            beside.push_back(outline);
     }
     if (!inBeam.empty()) {
-        static const std::vector<PupilSample> grid = obstructionGrid();
-        const std::vector<bool> shadowed = shadowedRays(design, layout, FieldPoint::Centre, grid, inBeam);
-        const auto count = std::count(shadowed.begin(), shadowed.end(), true);
-        figures.obstruction = Obstruction{shadowDiameter(design, layout, inBeam) / design.aperture,
-                                          static_cast<double>(count) / static_cast<double>(grid.size())};
+        static const PupilGrid grid = areaExactPupilGrid(2 * OBSTRUCTION_GRID_STEPS);
+        figures.obstruction = Obstruction{shadowWidth(inBeam) * launchReady.semiAperture / design.aperture,
+                                          shadowedFraction(inBeam, grid)};
     } else {
         beside.push_back(sizeToHold(design, design.surfaceCount, points.back()).outline);
         figures.clearance = beamClearance(design, layout, beside, sampling);
@@ -298,4 +296,12 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
         figures.focalRatioParaxial = paraxial->length / design.aperture;
     }
     return figures;
+}
+
+std::vector<MirrorOutline> mirrorsAsMade(const OpticalDesign& launchReady) {
+    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, fieldClearanceSampling(launchReady));
+    std::vector<MirrorOutline> outlines;
+    for (int i = 1; i < launchReady.surfaceCount; ++i)
+        outlines.push_back(sizeToHold(launchReady, i, points[static_cast<size_t>(i - 1)]).outline);
+    return outlines;
 }

@@ -82,8 +82,8 @@ struct WorkshopFigures {
 // The widest field semi-angle, in degrees, that the lit fields are sought in.
 constexpr double MAX_FIELD_ANGLE = 10;
 
-// Pupil grid steps from the centre to the rim for the obstruction's area:
-// 125 629 points, four times as fine as the spots' grid.
+// Pupil cells from the centre to the rim of the area-exact grid the
+// obstruction's area is taken over (analysis/mirror_shadows.h).
 constexpr int OBSTRUCTION_GRID_STEPS = 200;
 
 // The clearance sampling of the design's field points (the centre alone
@@ -104,3 +104,8 @@ std::optional<double> incomingBeamClearance(const OpticalDesign& design, const C
 // placed or the design has no mirror.
 std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& design,
                                                       const std::vector<StockMirror>& stock = {});
+
+// The mirrors, surfaces 1 to the last mirror, as computeWorkshopFigures
+// makes them without stock mirrors (MirrorSize::outline): the outlines whose
+// shadows the wavefront's pupil sees. The design must be ready to launch.
+std::vector<MirrorOutline> mirrorsAsMade(const OpticalDesign& launchReady);

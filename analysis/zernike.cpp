@@ -55,19 +55,30 @@ double zernikeValue(int index, double x, double y) {
     }
 }
 
-std::optional<std::vector<double>> fitZernikeTerms(const std::vector<PupilValue>& samples, int terms) {
-    // The normal equations of the weighted fit: the terms are nearly
-    // orthogonal over the disc, so they are well conditioned.
-    Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(terms, terms);
-    Eigen::VectorXd right = Eigen::VectorXd::Zero(terms);
-    std::vector<double> z(static_cast<size_t>(terms));
+ZernikeNormalEquations zernikeNormalEquations(const std::vector<PupilValue>& samples, int terms) {
+    const auto n = static_cast<size_t>(terms);
+    ZernikeNormalEquations equations{terms, std::vector<double>(n * n, 0), std::vector<double>(n, 0)};
+    std::vector<double> z(n);
     for (const PupilValue& s : samples) {
         for (int j = 0; j < terms; ++j) z[static_cast<size_t>(j)] = zernikeValue(j + 1, s.x, s.y);
-        for (int a = 0; a < terms; ++a) {
-            const double wa = s.weight * z[static_cast<size_t>(a)];
-            right(a) += wa * s.value;
-            for (int b = 0; b <= a; ++b) normal(a, b) += wa * z[static_cast<size_t>(b)];
+        for (size_t a = 0; a < n; ++a) {
+            const double wa = s.weight * z[a];
+            equations.right[a] += wa * s.value;
+            for (size_t b = 0; b <= a; ++b) equations.normal[a * n + b] += wa * z[b];
         }
+    }
+    return equations;
+}
+
+std::optional<std::vector<double>> solveZernikeFit(const ZernikeNormalEquations& equations, int terms) {
+    // The terms are nearly orthogonal over the disc, so the normal equations
+    // are well conditioned.
+    const auto n = static_cast<size_t>(equations.terms);
+    Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(terms, terms);
+    Eigen::VectorXd right(terms);
+    for (int a = 0; a < terms; ++a) {
+        right(a) = equations.right[static_cast<size_t>(a)];
+        for (int b = 0; b <= a; ++b) normal(a, b) = equations.normal[static_cast<size_t>(a) * n + static_cast<size_t>(b)];
     }
     const Eigen::LDLT<Eigen::MatrixXd> solver(normal.selfadjointView<Eigen::Lower>());
     if (solver.info() != Eigen::Success || !solver.isPositive()) return std::nullopt;
@@ -76,6 +87,10 @@ std::optional<std::vector<double>> fitZernikeTerms(const std::vector<PupilValue>
     if (!(pivots.minCoeff() > 1e-12 * pivots.maxCoeff())) return std::nullopt;
     const Eigen::VectorXd solution = solver.solve(right);
     return std::vector<double>(solution.data(), solution.data() + solution.size());
+}
+
+std::optional<std::vector<double>> fitZernikeTerms(const std::vector<PupilValue>& samples, int terms) {
+    return solveZernikeFit(zernikeNormalEquations(samples, terms), terms);
 }
 
 std::vector<double> zernikeResidual(const std::vector<PupilValue>& samples, const std::vector<double>& coefficients) {

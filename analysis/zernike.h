@@ -34,9 +34,21 @@ struct PupilValue {
     double value;
 };
 
-// The coefficients of Z_1 .. Z_terms that fit the samples best in the
-// weighted least-squares sense; nothing when the samples cannot tell the
-// terms apart.
+// The normal equations of the weighted least-squares fit of Z_1 .. Z_terms
+// to the samples. Their leading k × k block is the fit of the first k terms
+// alone, to the bit: the sums run over the samples in the same order.
+struct ZernikeNormalEquations {
+    int terms = 0;
+    std::vector<double> normal;  // terms × terms, the lower triangle filled, row by row
+    std::vector<double> right;   // terms
+};
+ZernikeNormalEquations zernikeNormalEquations(const std::vector<PupilValue>& samples, int terms);
+
+// The coefficients of Z_1 .. Z_terms (at most equations.terms) that fit the
+// samples best; nothing when the samples cannot tell the terms apart.
+std::optional<std::vector<double>> solveZernikeFit(const ZernikeNormalEquations& equations, int terms);
+
+// The same from the samples at once.
 std::optional<std::vector<double>> fitZernikeTerms(const std::vector<PupilValue>& samples, int terms);
 
 // The samples' values less the fitted sum of Z_1 .. Z_terms.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "analysis/design_report.h"
@@ -23,9 +24,14 @@ Json numbers(const std::vector<double>& values) {
     return list;
 }
 
+// The value printed in the format; a value that prints as zero prints
+// without a sign, so that a tiny negative term reads 0.0000, not -0.0000.
 std::string formatted(const char* format, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
+    const std::string_view printed(buffer);
+    if (printed.find('-') != std::string_view::npos && printed.find_first_of("123456789") == std::string_view::npos)
+        std::snprintf(buffer, sizeof buffer, format, 0.0);
     return buffer;
 }
 

@@ -209,9 +209,9 @@ TEST_F(NewCommandTest, DocumentedFiguresAreTheProgramsOwn) {
     EXPECT_NE(newton.out.find("        2      2.399788      1.696906      2.399788      0.094895  elliptical flat\n"),
               std::string::npos)
         << newton.out;
-    EXPECT_NE(newton.out.find("21.21 % by diameter,   4.51 % by area"), std::string::npos) << newton.out;
+    EXPECT_NE(newton.out.find("21.21 % by diameter,   4.50 % by area"), std::string::npos) << newton.out;
     EXPECT_NE(guide.find("1.696906 by 2.399788"), std::string::npos);
-    EXPECT_NE(guide.find("21.21 % and 4.51 %"), std::string::npos);
+    EXPECT_NE(guide.find("21.21 % and 4.50 %"), std::string::npos);
 
     // In JSON the focal surface's axis is reflected back toward the last
     // mirror, and the -x field's light travels toward +x in the layout's

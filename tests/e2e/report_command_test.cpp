@@ -453,6 +453,23 @@ TEST_F(ReportCommandTest, LayoutDrawingParsesWithOnePathPerMirrorAndOnePolylineP
     EXPECT_NE(fileContents(dir.path() + "/failed.svg").find("class=\"failure\""), std::string::npos);
 }
 
+TEST_F(ReportCommandTest, WavefrontTermsThatRoundToZeroPrintWithoutASign) {
+    // A paraboloid on axis: every aberration term is rounding noise, some of
+    // it negative; the text prints each as 0.0000, never -0.0000.
+    writeDesign("parabola", {{96, 1, 0, 48}, {0, 0, 0, 0}}, 8, 0);
+    const Json json = Json::parse(report("--format=json parabola.qd").out);
+    bool negative = false;
+    for (const Json& term : json["wavefront"][0]["zernike"])
+        if (term["index"].get<int>() >= 4 && term["coefficient_waves"].get<double>() < 0) negative = true;
+    ASSERT_TRUE(negative);
+    const CommandRun text = report("parabola.qd");
+    const size_t section = text.out.find("Wavefront (waves");
+    ASSERT_NE(section, std::string::npos) << text.out;
+    const std::string centre = text.out.substr(text.out.find("  centre", section));
+    EXPECT_EQ(centre.find("-0.0000"), std::string::npos) << centre;
+    EXPECT_NE(centre.find(" 0.0000,"), std::string::npos) << centre;
+}
+
 TEST_F(ReportCommandTest, MillimetreDesignGivesTheInchDesignsWaves) {
     // The Cassegrain in inches and the same in millimetres (every length
     // times 25.4), at the program's wavelength and at 550 nm.

@@ -9,6 +9,7 @@
 #include "analysis/pupil_grid.h"
 #include "analysis/residual_table.h"
 #include "analysis/wavefront.h"
+#include "analysis/workshop_figures.h"
 #include "analysis/zernike.h"
 #include "tests/support/design_builder.h"
 #include "trace/trace_loop.h"
@@ -211,17 +212,25 @@ TEST(Wavefront, HerschelianAstigmatismMatchesTheResidualTable) {
 TEST(Wavefront, NewtonianDiagonalShadowsThePupil) {
     // f/8 paraboloid (f = 80, h = 5) and a 45° flat d = 10 before the focus.
     // The converging cone, of semi-angle tan u = h/(f − h²/4f), meets the flat
-    // in the polar ellipse ρ = d·tan u / (1 − tan u·cos φ) about the axis; the
-    // incoming light parallel to the axis is stopped inside it, an area
-    // π(d·tan u)²/(1 − tan²u)^{3/2} (the ellipse of semi-latus rectum d·tan u
-    // and eccentricity tan u).
+    // in the polar ellipse ρ = d·tan u / (1 − tan u·cos φ) about the axis (the
+    // ellipse of semi-latus rectum d·tan u and eccentricity tan u), of area
+    // π(d·tan u)²/(1 − tan²u)^{3/2}. The flat as made is the elliptical flat
+    // round seen along the axis that holds it: its shadow is the circle of the
+    // ellipse's semi-major axis d·tan u/(1 − tan²u), √(1 − tan²u) larger.
     const double f = 80, h = 5, d = 10;
     const OpticalDesign design = designOf({{2 * f, 1, 0, f - d}, {0, 0, 45, d}, {0, 0, 0, 0}}, 2 * h, 0);
     const double tanU = h / (f - h * h / (4 * f));
-    const double expected = std::pow(d * tanU, 2) / std::pow(1 - tanU * tanU, 1.5) / (h * h);
+    const double footprint = std::pow(d * tanU, 2) / std::pow(1 - tanU * tanU, 1.5) / (h * h);
+    const double made = std::pow(d * tanU / (1 - tanU * tanU), 2) / (h * h);
     const FieldWavefront c = fieldOf(analysed(design), FieldPoint::Centre);
-    EXPECT_NEAR(c.obstructedFraction / expected, 1, 0.01);
+    EXPECT_NEAR(c.obstructedFraction / footprint, 1, 0.01);
+    // The outline's 360 corners hold 0.99995 of the circle.
+    EXPECT_NEAR(c.obstructedFraction / made, 1, 1e-4);
     EXPECT_EQ(c.lostFraction, 0);
+    // The workshop figures' obstruction is the same shadow, on a finer grid.
+    const auto workshop = computeWorkshopFigures(design);
+    ASSERT_TRUE(workshop && workshop->obstruction);
+    EXPECT_NEAR(workshop->obstruction->areaFraction, c.obstructedFraction, 1e-12);
     // The stopped rays take no part in the wavefront: the paraboloid's is still perfect.
     EXPECT_LT(c.rmsWaves, 1e-6);
 }
@@ -280,6 +289,31 @@ TEST(Wavefront, ComaticStrehlIsTakenAtThePeak) {
     double highestSample = 0;
     for (double v : e.image.intensity) highestSample = std::max(highestSample, v);
     EXPECT_GE(e.strehl, highestSample);
+}
+
+TEST(Wavefront, FiguresAreTheSameOnAnyNumberOfThreads) {
+    // The tilted three-mirror design at its five field points, one thread
+    // against one for each field point: every figure to the bit.
+    const OpticalDesign design =
+        designOf({{120, 1, 1, 40}, {0, 0, 45, 6}, {0, 0, -45, 14}, {0, 0, 0.5, 0}}, 6, 0.25);
+    WavefrontSampling one, many;
+    one.threads = 1;
+    many.threads = 5;
+    const WavefrontAnalysis a = analysed(design, one), b = analysed(design, many);
+    ASSERT_EQ(a.fields.size(), 5u);
+    ASSERT_EQ(b.fields.size(), 5u);
+    for (size_t i = 0; i < a.fields.size(); ++i) {
+        const FieldWavefront &x = a.fields[i], &y = b.fields[i];
+        EXPECT_EQ(x.field, y.field);
+        EXPECT_EQ(x.rmsWaves, y.rmsWaves);
+        EXPECT_EQ(x.pvWavesDefocusRemoved, y.pvWavesDefocusRemoved);
+        EXPECT_EQ(x.strehl, y.strehl);
+        EXPECT_EQ(x.obstructedFraction, y.obstructedFraction);
+        EXPECT_EQ(x.image.intensity, y.image.intensity);
+        EXPECT_EQ(x.mtfTangential, y.mtfTangential);
+        EXPECT_EQ(x.encircledDiffraction, y.encircledDiffraction);
+        EXPECT_EQ(x.encircledGeometric, y.encircledGeometric);
+    }
 }
 
 TEST(Wavefront, MillimetreDesignGivesTheSameWaves) {

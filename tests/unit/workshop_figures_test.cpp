@@ -65,8 +65,9 @@ TEST(WorkshopFigures, NewtonianObstructionIsTheDiagonalsRoundShadow) {
     ASSERT_TRUE(figures && figures->obstruction);
     EXPECT_FALSE(figures->clearance);
     const double minor = figures->mirrors[1].minorAxis;
-    // The flat's shadow is round, of its minor axis: by area (minor/D)², within 1 %.
-    EXPECT_NEAR(figures->obstruction->areaFraction, (minor / 8) * (minor / 8), 0.01 * (minor / 8) * (minor / 8));
+    // The flat's shadow is round, of its minor axis: by area (minor/D)², to
+    // the 0.99995 of the circle that the outline's 360 corners hold.
+    EXPECT_NEAR(figures->obstruction->areaFraction, (minor / 8) * (minor / 8), 1e-4 * (minor / 8) * (minor / 8));
     EXPECT_NEAR(figures->obstruction->diameterFraction, minor / 8, 1e-4);
 }
 
