@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
 #include <numbers>
 #include <utility>
@@ -14,6 +16,9 @@
 #include "trace/batched_trace.h"
 #include "trace/ray_trace.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
 #ifndef __EMSCRIPTEN__
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -68,6 +73,31 @@ std::vector<PupilSample> pointsOnTheRim() {
     return rim;
 }
 
+struct FreeMemory {
+    void operator()(void* memory) const { std::free(memory); }
+};
+using LandingArray = std::unique_ptr<LandingPoint[], FreeMemory>;
+
+// Room for `points` landing points, left uninitialised. An array of a few
+// megabytes or more is placed on the system's 2 MiB pages where it has them:
+// a million points then cost 8 page faults rather than 4 000, which the
+// threads would otherwise take in turn.
+LandingArray landingArray(size_t points) {
+    constexpr size_t HUGE_PAGE = size_t{2} << 20;
+    const size_t bytes = std::max<size_t>(points * sizeof(LandingPoint), 1);
+    void* memory = nullptr;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (bytes >= HUGE_PAGE) {
+        const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        memory = std::aligned_alloc(HUGE_PAGE, rounded);
+        if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+    }
+#endif
+    if (!memory) memory = std::malloc(bytes);
+    if (!memory) throw std::bad_alloc();
+    return LandingArray(static_cast<LandingPoint*>(memory));
+}
+
 // Whole rows of the grid, at least this many rays, make one block of work.
 // The blocks are the same for any number of threads, and their results are
 // combined in the grid's order.
@@ -105,7 +135,12 @@ void includeFootprint(MirrorFootprint& footprint, const MirrorFootprint& later) 
 class SpotTracer {
 public:
     SpotTracer(const OpticalDesign& launchReady, std::vector<FieldPoint> fields, int steps)
-        : design_(launchReady), fields_(std::move(fields)), steps_(steps), rim_(pointsOnTheRim()) {}
+        : design_(launchReady), fields_(std::move(fields)), steps_(steps), rim_(pointsOnTheRim()) {
+        // Grid coordinate i of a row or column is at i / steps of the pupil
+        // radius; worked out once here for every block and field point.
+        for (int i = -steps; i <= steps; ++i)
+            gridHeights_.push_back((static_cast<double>(i) / steps) * design_.semiAperture);
+    }
 
     // Each field point's grid rows in blocks, then its rim.
     std::vector<RayBlock> blocks() const {
@@ -138,22 +173,32 @@ public:
         RayBatch& rays = batch;
         BatchIntersections& intersections = batchIntersections;
         rays.resize(block.rays);
-        // The launch leaves x and y to the pupil point: launched once, then placed.
+        // The launch leaves x and y to the pupil point: launched once, then
+        // the pupil positions placed, a row at a time for the grid.
         const Ray launched = launchRayAt(design_, fields_[block.field], 0, 0);
-        const double semiAperture = design_.semiAperture;
+        std::fill(rays.z.begin(), rays.z.end(), launched.z);
+        std::fill(rays.l.begin(), rays.l.end(), launched.l);
+        std::fill(rays.m.begin(), rays.m.end(), launched.m);
+        std::fill(rays.n.begin(), rays.n.end(), launched.n);
+        std::fill(rays.missed.begin(), rays.missed.end(), uint8_t{0});
         size_t k = 0;
-        auto place = [&](double px, double py) {
-            Ray ray = launched;
-            ray.x = px * semiAperture;
-            ray.y = py * semiAperture;
-            rays.set(k++, ray);
-        };
         if (block.rim) {
-            for (const PupilSample& point : rim_) place(point.x, point.y);
+            const double semiAperture = design_.semiAperture;
+            for (const PupilSample& point : rim_) {
+                rays.x[k] = point.x * semiAperture;
+                rays.y[k] = point.y * semiAperture;
+                ++k;
+            }
         } else {
+            const auto steps = static_cast<size_t>(steps_);
             for (int j = block.firstRow; j < block.endRow; ++j) {
-                const int half = rowHalfWidth(steps_, j);
-                for (int i = -half; i <= half; ++i) place(static_cast<double>(i) / steps_, static_cast<double>(j) / steps_);
+                const auto half = static_cast<size_t>(rowHalfWidth(steps_, j));
+                const auto row = static_cast<std::ptrdiff_t>(2 * half + 1);
+                const auto from = gridHeights_.begin() + static_cast<std::ptrdiff_t>(steps - half);
+                std::copy(from, from + row, rays.x.begin() + static_cast<std::ptrdiff_t>(k));
+                std::fill_n(rays.y.begin() + static_cast<std::ptrdiff_t>(k), row,
+                            gridHeights_[static_cast<size_t>(j + steps_)]);
+                k += static_cast<size_t>(row);
             }
         }
         traceBatch(design_, rays, TraceMode::LastSurfaceFrame, &intersections);
@@ -190,6 +235,7 @@ private:
     std::vector<FieldPoint> fields_;
     int steps_;
     std::vector<PupilSample> rim_;
+    std::vector<double> gridHeights_;  // index i + steps: grid coordinate i
 };
 
 }  // namespace
@@ -225,8 +271,8 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
     std::vector<size_t> gridRays(fields.size(), 0);
     for (const RayBlock& block : blocks)
         if (!block.rim) gridRays[block.field] += block.rays;
-    std::vector<std::unique_ptr<LandingPoint[]>> landed;
-    for (size_t rays : gridRays) landed.emplace_back(new LandingPoint[rays]);
+    std::vector<LandingArray> landed;
+    for (size_t rays : gridRays) landed.push_back(landingArray(rays));
     std::vector<BlockResult> results(blocks.size());
     forEachIndex(blocks.size(), options.threads, [&](size_t b) {
         const RayBlock& block = blocks[b];
