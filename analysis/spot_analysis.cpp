@@ -218,14 +218,11 @@ public:
             else if (!block.rim)
                 landed[result.landed++] = {x, y};
         }
-        // Each footprint in a local record, widened ray after ray in order.
+        // Each footprint as if widened ray after ray in order by the landed rays.
         for (int i = 1; i < design_.surfaceCount; ++i) {
-            MirrorFootprint footprint{.surface = i};
-            const double* x = intersections.x.data() + static_cast<size_t>(i - 1) * size;
-            const double* y = intersections.y.data() + static_cast<size_t>(i - 1) * size;
-            for (k = 0; k < size; ++k)
-                if (lands[k]) includeInFootprint(footprint, x[k], y[k]);
-            result.footprints.push_back(footprint);
+            const IntersectionExtent extent = intersectionExtent(intersections, size, i, lands.data());
+            result.footprints.push_back({i, extent.points, extent.xMin, extent.xMax, extent.yMin, extent.yMax,
+                                         extent.largestRadiusSquared});
         }
         return result;
     }

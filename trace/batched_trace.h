@@ -3,6 +3,9 @@
 // bit for bit as traceRay leaves it (the same operations in the same order,
 // no fused multiply-adds), and a ray that misses a surface is marked in
 // `missed` while the others go on.
+#include <cstddef>
+#include <cstdint>
+
 #include "design/optical_design.h"
 #include "trace/ray_batch.h"
 #include "trace/ray_trace.h"
@@ -12,3 +15,9 @@
 // intersection with each surface.
 void traceBatch(const OpticalDesign& design, RayBatch& rays, TraceMode mode,
                 BatchIntersections* intersections = nullptr);
+
+// The extent of surface i's intersections (1..surfaceCount) over the rays of
+// the batch of `rays` rays whose flag in `include` is not 0: bit for bit the
+// record widened by those rays one after another in their order.
+IntersectionExtent intersectionExtent(const BatchIntersections& intersections, size_t rays, int i,
+                                      const uint8_t* include);
