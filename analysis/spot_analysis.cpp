@@ -1,6 +1,7 @@
 #include "analysis/spot_analysis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -180,7 +181,6 @@ public:
         std::fill(rays.l.begin(), rays.l.end(), launched.l);
         std::fill(rays.m.begin(), rays.m.end(), launched.m);
         std::fill(rays.n.begin(), rays.n.end(), launched.n);
-        std::fill(rays.missed.begin(), rays.missed.end(), uint8_t{0});
         size_t k = 0;
         if (block.rim) {
             const double semiAperture = design_.semiAperture;
@@ -203,20 +203,22 @@ public:
         }
         traceBatch(design_, rays, TraceMode::LastSurfaceFrame, &intersections);
 
-        // A ray that missed a surface or landed at no finite position is lost.
+        // A ray that missed a surface or landed at no finite position is
+        // lost; the others are flagged, a bit a ray, for the footprints.
         const size_t size = rays.size();
-        thread_local std::vector<uint8_t> landsFlags;
-        std::vector<uint8_t>& lands = landsFlags;
-        lands.resize(size);
+        thread_local std::vector<uint8_t> landsBits;
+        std::vector<uint8_t>& lands = landsBits;
+        lands.assign((size + 7) / 8, 0);
         BlockResult result;
         for (k = 0; k < size; ++k) {
             const double x = rays.x[k];
             const double y = rays.y[k];
-            lands[k] = !rays.missed[k] && std::isfinite(x) && std::isfinite(y);
-            if (!lands[k])
+            if (rays.missed[k] || !std::isfinite(x) || !std::isfinite(y)) {
                 ++result.lost;
-            else if (!block.rim)
-                landed[result.landed++] = {x, y};
+                continue;
+            }
+            lands[k / 8] = static_cast<uint8_t>(lands[k / 8] | (1u << (k % 8)));
+            if (!block.rim) landed[result.landed++] = {x, y};
         }
         // Each footprint as if widened ray after ray in order by the landed rays.
         for (int i = 1; i < design_.surfaceCount; ++i) {
@@ -271,23 +273,14 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
     std::vector<LandingArray> landed;
     for (size_t rays : gridRays) landed.push_back(landingArray(rays));
     std::vector<BlockResult> results(blocks.size());
-    forEachIndex(blocks.size(), options.threads, [&](size_t b) {
-        const RayBlock& block = blocks[b];
-        results[b] = tracer.trace(block, block.rim ? nullptr : landed[block.field].get() + block.firstRay);
-    });
-
-    // The footprints widen in the order of the blocks: field after field, its grid, then its rim.
-    SpotAnalysis analysis;
-    for (int i = 1; i < design.surfaceCount; ++i) analysis.footprints.push_back(MirrorFootprint{.surface = i});
-    for (const BlockResult& result : results)
-        for (size_t f = 0; f < analysis.footprints.size(); ++f)
-            includeFootprint(analysis.footprints[f], result.footprints[f]);
 
     // Each field point's statistics from its grid's landing points in the
     // grid's order; the rim rays only widen the footprints, since they would
-    // weigh the pupil's edge too much.
+    // weigh the pupil's edge too much. The thread that traces a field's last
+    // grid block works them out while the others trace on.
+    SpotAnalysis analysis;
     analysis.spots.resize(fields.size());
-    forEachIndex(fields.size(), options.threads, [&](size_t field) {
+    auto workOutSpot = [&](size_t field) {
         LandingPoint* points = landed[field].get();
         size_t end = 0;
         int lost = 0;
@@ -299,6 +292,25 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
             lost += results[b].lost;
         }
         analysis.spots[field] = {fields[field], spotStatistics(std::span<const LandingPoint>(points, end), lost)};
+    };
+    std::vector<std::atomic<size_t>> gridBlocksToGo(fields.size());
+    for (const RayBlock& block : blocks)
+        if (!block.rim) gridBlocksToGo[block.field].fetch_add(1, std::memory_order_relaxed);
+    for (size_t field = 0; field < fields.size(); ++field)
+        if (gridBlocksToGo[field].load(std::memory_order_relaxed) == 0) workOutSpot(field);
+    forEachIndex(blocks.size(), options.threads, [&](size_t b) {
+        const RayBlock& block = blocks[b];
+        results[b] = tracer.trace(block, block.rim ? nullptr : landed[block.field].get() + block.firstRay);
+        // The field's other blocks' results are seen through the count's acquire.
+        if (!block.rim && gridBlocksToGo[block.field].fetch_sub(1, std::memory_order_acq_rel) == 1)
+            workOutSpot(block.field);
     });
+
+    // The footprints widen in the order of the blocks: field after field, its grid, then its rim.
+    for (int i = 1; i < design.surfaceCount; ++i) analysis.footprints.push_back(MirrorFootprint{.surface = i});
+    for (const BlockResult& result : results)
+        for (size_t f = 0; f < analysis.footprints.size(); ++f)
+            includeFootprint(analysis.footprints[f], result.footprints[f]);
+
     return analysis;
 }

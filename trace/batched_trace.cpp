@@ -286,10 +286,13 @@ HWY_INLINE void widenExtent(IntersectionExtent& extent, double x, double y) {
     if (radiusSquared > extent.largestRadiusSquared) extent.largestRadiusSquared = radiusSquared;
 }
 
+// Whether ray k is flagged in the bits of `include`.
+HWY_INLINE bool included(const uint8_t* include, size_t k) { return ((include[k / 8] >> (k % 8)) & 1) != 0; }
+
 IntersectionExtent extentRayByRay(const double* x, const double* y, const uint8_t* include, size_t size) {
     IntersectionExtent extent;
     for (size_t k = 0; k < size; ++k)
-        if (include[k]) widenExtent(extent, x[k], y[k]);
+        if (included(include, k)) widenExtent(extent, x[k], y[k]);
     return extent;
 }
 
@@ -309,11 +312,11 @@ IntersectionExtent extentOfRays(const double* x, const double* y, const uint8_t*
     V largest = hn::Zero(d);
     size_t points = 0;
     size_t k = 0;
+    // A vector's flags lie in one byte: its lanes are 1, 2, 4 or 8 and start at a multiple of their number.
+    static_assert(HWY_MAX_BYTES / sizeof(double) <= 8);
     for (; k + lanes <= size; k += lanes) {
-        std::array<uint8_t, (HWY_MAX_BYTES / sizeof(double) + 7) / 8> bits{};
-        for (size_t lane = 0; lane < lanes; ++lane)
-            bits[lane / 8] = static_cast<uint8_t>(bits[lane / 8] | ((include[k + lane] != 0 ? 1u : 0u) << (lane % 8)));
-        const M in = hn::LoadMaskBits(d, bits.data());
+        const auto bits = static_cast<uint8_t>(include[k / 8] >> (k % 8));
+        const M in = hn::LoadMaskBits(d, &bits);
         points += hn::CountTrue(d, in);
         const V vx = hn::LoadU(d, x + k);
         const V vy = hn::LoadU(d, y + k);
@@ -341,7 +344,7 @@ IntersectionExtent extentOfRays(const double* x, const double* y, const uint8_t*
     }
     extent.points = static_cast<long>(points);
     for (; k < size; ++k)
-        if (include[k]) widenExtent(extent, x[k], y[k]);
+        if (included(include, k)) widenExtent(extent, x[k], y[k]);
     if (extent.xMin == 0 || extent.xMax == 0 || extent.yMin == 0 || extent.yMax == 0)
         return extentRayByRay(x, y, include, size);
     return extent;

@@ -17,7 +17,8 @@ void traceBatch(const OpticalDesign& design, RayBatch& rays, TraceMode mode,
                 BatchIntersections* intersections = nullptr);
 
 // The extent of surface i's intersections (1..surfaceCount) over the rays of
-// the batch of `rays` rays whose flag in `include` is not 0: bit for bit the
-// record widened by those rays one after another in their order.
+// the batch of `rays` rays flagged in `include` (ray k by bit k % 8 of byte
+// k / 8): bit for bit the record widened by those rays one after another in
+// their order.
 IntersectionExtent intersectionExtent(const BatchIntersections& intersections, size_t rays, int i,
                                       const uint8_t* include);

@@ -47,13 +47,17 @@ TEST(IntersectionExtent, EqualsTheFootprintWidenedRayByRayOnEveryTarget) {
                     for (size_t k = 0; k < rays * SURFACES; ++k) v[k] = random() % 2 ? 0.0 : -0.0;
             const unsigned share = static_cast<unsigned>(random() % 5);
             std::vector<uint8_t> include(rays);
-            for (uint8_t& flag : include) flag = random() % 4 < share ? 1 : 0;
+            std::vector<uint8_t> includeBits((rays + 7) / 8);
+            for (size_t k = 0; k < rays; ++k) {
+                include[k] = random() % 4 < share ? 1 : 0;
+                includeBits[k / 8] = static_cast<uint8_t>(includeBits[k / 8] | (include[k] << (k % 8)));
+            }
             for (int i = 1; i <= SURFACES; ++i) {
                 MirrorFootprint expected{.surface = i};
                 const size_t row = static_cast<size_t>(i - 1) * rays;
                 for (size_t k = 0; k < rays; ++k)
                     if (include[k]) includeInFootprint(expected, intersections.x[row + k], intersections.y[row + k]);
-                const IntersectionExtent extent = intersectionExtent(intersections, rays, i, include.data());
+                const IntersectionExtent extent = intersectionExtent(intersections, rays, i, includeBits.data());
                 SCOPED_TRACE(testing::Message() << hwy::TargetName(target) << " trial " << trial << " surface " << i);
                 EXPECT_EQ(extent.points, expected.points);
                 EXPECT_TRUE(sameBits(extent.xMin, expected.xMin)) << extent.xMin << " " << expected.xMin;
