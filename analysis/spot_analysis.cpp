@@ -174,13 +174,10 @@ public:
         RayBatch& rays = batch;
         BatchIntersections& intersections = batchIntersections;
         rays.resize(block.rays);
-        // The launch leaves x and y to the pupil point: launched once, then
-        // the pupil positions placed, a row at a time for the grid.
+        // The launch leaves x and y to the pupil point: launched once, the
+        // rest shared by the block's rays, and the pupil positions placed, a
+        // row at a time for the grid.
         const Ray launched = launchRayAt(design_, fields_[block.field], 0, 0);
-        std::fill(rays.z.begin(), rays.z.end(), launched.z);
-        std::fill(rays.l.begin(), rays.l.end(), launched.l);
-        std::fill(rays.m.begin(), rays.m.end(), launched.m);
-        std::fill(rays.n.begin(), rays.n.end(), launched.n);
         size_t k = 0;
         if (block.rim) {
             const double semiAperture = design_.semiAperture;
@@ -201,7 +198,7 @@ public:
                 k += static_cast<size_t>(row);
             }
         }
-        traceBatch(design_, rays, TraceMode::LastSurfaceFrame, &intersections);
+        traceBatch(design_, rays, TraceMode::LastSurfaceFrame, &intersections, &launched);
 
         // A ray that missed a surface or landed at no finite position is
         // lost; the others are flagged, a bit a ray, for the footprints.
@@ -287,7 +284,8 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
         for (size_t b = 0; b < blocks.size(); ++b) {
             if (blocks[b].field != field || blocks[b].rim) continue;
             const LandingPoint* from = points + blocks[b].firstRay;
-            std::copy(from, from + results[b].landed, points + end);
+            // Until a ray is lost the points are already in their place.
+            if (from != points + end) std::copy(from, from + results[b].landed, points + end);
             end += results[b].landed;
             lost += results[b].lost;
         }

@@ -184,6 +184,7 @@ struct Fields {
     double* hitX;
     double* hitY;
     size_t stride;  // between one surface's intersections and the next's
+    const Ray* shared;  // if set, the z, l, m and n every ray starts with
 };
 
 HWY_INLINE void traceGroup(const OpticalDesign& design, TraceMode mode, const Fields& fields, size_t first) {
@@ -195,10 +196,17 @@ HWY_INLINE void traceGroup(const OpticalDesign& design, TraceMode mode, const Fi
         Lanes& r = group[g];
         r.x = hn::LoadU(d, fields.of[0] + at);
         r.y = hn::LoadU(d, fields.of[1] + at);
-        r.z = hn::LoadU(d, fields.of[2] + at);
-        r.l = hn::LoadU(d, fields.of[3] + at);
-        r.m = hn::LoadU(d, fields.of[4] + at);
-        r.n = hn::LoadU(d, fields.of[5] + at);
+        if (fields.shared) {
+            r.z = hn::Set(d, fields.shared->z);
+            r.l = hn::Set(d, fields.shared->l);
+            r.m = hn::Set(d, fields.shared->m);
+            r.n = hn::Set(d, fields.shared->n);
+        } else {
+            r.z = hn::LoadU(d, fields.of[2] + at);
+            r.l = hn::LoadU(d, fields.of[3] + at);
+            r.m = hn::LoadU(d, fields.of[4] + at);
+            r.n = hn::LoadU(d, fields.of[5] + at);
+        }
         r.missed = hn::FirstN(d, 0);
     }
     const int count = design.surfaceCount;
@@ -230,13 +238,14 @@ HWY_INLINE void traceGroup(const OpticalDesign& design, TraceMode mode, const Fi
 
 // The rays that fill whole groups are traced in place; the rest are copied
 // into a group padded with copies of the last ray, traced, and copied back.
-void traceRays(const OpticalDesign& design, TraceMode mode, RayBatch& rays, BatchIntersections* intersections) {
+void traceRays(const OpticalDesign& design, TraceMode mode, RayBatch& rays, BatchIntersections* intersections,
+               const Ray* shared) {
     const D d;
     const size_t width = GROUP * hn::Lanes(d);
     const size_t size = rays.size();
     const size_t surfaces = static_cast<size_t>(design.surfaceCount > 0 ? design.surfaceCount : 0);
     Fields fields{{rays.x.data(), rays.y.data(), rays.z.data(), rays.l.data(), rays.m.data(), rays.n.data()},
-                  rays.missed.data(), nullptr, nullptr, size};
+                  rays.missed.data(), nullptr, nullptr, size, shared};
     if (intersections) {
         intersections->x.resize(surfaces * size);
         intersections->y.resize(surfaces * size);
@@ -253,7 +262,7 @@ void traceRays(const OpticalDesign& design, TraceMode mode, RayBatch& rays, Batc
     std::array<uint8_t, MAX_WIDTH> tailMissed;
     std::array<double, MAX_WIDTH * MAX_SURFACES> tailHitX;
     std::array<double, MAX_WIDTH * MAX_SURFACES> tailHitY;
-    Fields padded{{}, tailMissed.data(), nullptr, nullptr, width};
+    Fields padded{{}, tailMissed.data(), nullptr, nullptr, width, shared};
     for (size_t f = 0; f < 6; ++f) {
         padded.of[f] = tail[f].data();
         for (size_t k = 0; k < width; ++k) tail[f][k] = fields.of[f][whole + (k < rest ? k : rest - 1)];
@@ -365,8 +374,9 @@ HWY_EXPORT(extentOfRays);
 #define BATCHED_TRACE_CALL(function) HWY_DYNAMIC_DISPATCH(batched_trace::function)
 #endif
 
-void traceBatch(const OpticalDesign& design, RayBatch& rays, TraceMode mode, BatchIntersections* intersections) {
-    BATCHED_TRACE_CALL(traceRays)(design, mode, rays, intersections);
+void traceBatch(const OpticalDesign& design, RayBatch& rays, TraceMode mode, BatchIntersections* intersections,
+                const Ray* sharedLaunch) {
+    BATCHED_TRACE_CALL(traceRays)(design, mode, rays, intersections, sharedLaunch);
 }
 
 IntersectionExtent intersectionExtent(const BatchIntersections& intersections, size_t rays, int i,

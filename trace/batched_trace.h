@@ -12,9 +12,11 @@
 
 // Traces every ray of the batch through surfaces 1..surfaceCount. With
 // `intersections`, it is resized to hold and receives each ray's
-// intersection with each surface.
+// intersection with each surface. With `sharedLaunch`, every ray starts at
+// its own x and y with the z, l, m and n of *sharedLaunch, as the rays of one
+// field point do, and the batch's z, l, m and n need not be set.
 void traceBatch(const OpticalDesign& design, RayBatch& rays, TraceMode mode,
-                BatchIntersections* intersections = nullptr);
+                BatchIntersections* intersections = nullptr, const Ray* sharedLaunch = nullptr);
 
 // The extent of surface i's intersections (1..surfaceCount) over the rays of
 // the batch of `rays` rays flagged in `include` (ray k by bit k % 8 of byte
