@@ -1,7 +1,6 @@
 #include "analysis/spot_analysis.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,24 +22,37 @@
 #ifndef __EMSCRIPTEN__
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 #include <tbb/task_arena.h>
 #endif
 
 namespace {
 
-// Runs work(0) .. work(count - 1), on up to `threads` threads of oneTBB's
-// pool (0: every core); the browser build runs them in order on its one thread.
-template <typename Work>
-void forEachIndex(size_t count, int threads, Work&& work) {
+// Runs work(b) for b in each of the ranges [first, end) in turn, on up to
+// `threads` threads of oneTBB's pool (0: every core), and after(r) for range
+// r once its work is done, as a task of its own while the next range's work
+// goes on; the browser build runs them all in order on its one thread.
+template <typename Work, typename After>
+void forEachRangeInTurn(const std::vector<std::pair<size_t, size_t>>& ranges, int threads, Work&& work,
+                        After&& after) {
 #ifdef __EMSCRIPTEN__
     (void)threads;
-    for (size_t index = 0; index < count; ++index) work(index);
+    for (size_t r = 0; r < ranges.size(); ++r) {
+        for (size_t index = ranges[r].first; index < ranges[r].second; ++index) work(index);
+        after(r);
+    }
 #else
     tbb::task_arena arena(threads > 0 ? threads : tbb::task_arena::automatic);
     arena.execute([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1), [&](const tbb::blocked_range<size_t>& range) {
-            for (size_t index = range.begin(); index != range.end(); ++index) work(index);
-        });
+        tbb::task_group afterwards;
+        for (size_t r = 0; r < ranges.size(); ++r) {
+            tbb::parallel_for(tbb::blocked_range<size_t>(ranges[r].first, ranges[r].second, 1),
+                              [&](const tbb::blocked_range<size_t>& range) {
+                                  for (size_t index = range.begin(); index != range.end(); ++index) work(index);
+                              });
+            afterwards.run([&after, r] { after(r); });
+        }
+        afterwards.wait();
     });
 #endif
 }
@@ -273,8 +285,8 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
 
     // Each field point's statistics from its grid's landing points in the
     // grid's order; the rim rays only widen the footprints, since they would
-    // weigh the pupil's edge too much. The thread that traces a field's last
-    // grid block works them out while the others trace on.
+    // weigh the pupil's edge too much. They are worked out while the next
+    // field point's rays are traced.
     SpotAnalysis analysis;
     analysis.spots.resize(fields.size());
     auto workOutSpot = [&](size_t field) {
@@ -291,18 +303,20 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
         }
         analysis.spots[field] = {fields[field], spotStatistics(std::span<const LandingPoint>(points, end), lost)};
     };
-    std::vector<std::atomic<size_t>> gridBlocksToGo(fields.size());
-    for (const RayBlock& block : blocks)
-        if (!block.rim) gridBlocksToGo[block.field].fetch_add(1, std::memory_order_relaxed);
-    for (size_t field = 0; field < fields.size(); ++field)
-        if (gridBlocksToGo[field].load(std::memory_order_relaxed) == 0) workOutSpot(field);
-    forEachIndex(blocks.size(), options.threads, [&](size_t b) {
-        const RayBlock& block = blocks[b];
-        results[b] = tracer.trace(block, block.rim ? nullptr : landed[block.field].get() + block.firstRay);
-        // The field's other blocks' results are seen through the count's acquire.
-        if (!block.rim && gridBlocksToGo[block.field].fetch_sub(1, std::memory_order_acq_rel) == 1)
-            workOutSpot(block.field);
-    });
+    // The blocks of each field point, which follow one another.
+    std::vector<std::pair<size_t, size_t>> fieldBlocks(fields.size(), {blocks.size(), 0});
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        auto& [first, end] = fieldBlocks[blocks[b].field];
+        first = std::min(first, b);
+        end = b + 1;
+    }
+    forEachRangeInTurn(
+        fieldBlocks, options.threads,
+        [&](size_t b) {
+            const RayBlock& block = blocks[b];
+            results[b] = tracer.trace(block, block.rim ? nullptr : landed[block.field].get() + block.firstRay);
+        },
+        workOutSpot);
 
     // The footprints widen in the order of the blocks: field after field, its grid, then its rim.
     for (int i = 1; i < design.surfaceCount; ++i) analysis.footprints.push_back(MirrorFootprint{.surface = i});
