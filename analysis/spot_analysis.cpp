@@ -96,10 +96,10 @@ using LandingArray = std::unique_ptr<LandingPoint[], FreeMemory>;
 // a million points then cost 8 page faults rather than 4 000, which the
 // threads would otherwise take in turn.
 LandingArray landingArray(size_t points) {
-    constexpr size_t HUGE_PAGE = size_t{2} << 20;
     const size_t bytes = std::max<size_t>(points * sizeof(LandingPoint), 1);
     void* memory = nullptr;
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    constexpr size_t HUGE_PAGE = size_t{2} << 20;
     if (bytes >= HUGE_PAGE) {
         const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
         memory = std::aligned_alloc(HUGE_PAGE, rounded);
