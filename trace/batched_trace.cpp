@@ -230,9 +230,10 @@ HWY_INLINE void traceGroup(const OpticalDesign& design, TraceMode mode, const Fi
         hn::StoreU(r.l, d, fields.of[3] + at);
         hn::StoreU(r.m, d, fields.of[4] + at);
         hn::StoreU(r.n, d, fields.of[5] + at);
-        const V missed = hn::IfThenElseZero(r.missed, hn::Set(d, 1.0));
+        std::array<uint8_t, (HWY_MAX_BYTES / sizeof(double) + 7) / 8> missed{};
+        hn::StoreMaskBits(d, r.missed, missed.data());
         for (size_t lane = 0; lane < lanes; ++lane)
-            fields.missed[at + lane] = hn::ExtractLane(missed, lane) != 0 ? 1 : 0;
+            fields.missed[at + lane] = static_cast<uint8_t>((missed[lane / 8] >> (lane % 8)) & 1);
     }
 }
 
