@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
 #include <numbers>
 #include <utility>
@@ -14,27 +16,43 @@
 #include "trace/batched_trace.h"
 #include "trace/ray_trace.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
 #ifndef __EMSCRIPTEN__
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 #include <tbb/task_arena.h>
 #endif
 
 namespace {
 
-// Runs work(0) .. work(count - 1), on up to `threads` threads of oneTBB's
-// pool (0: every core); the browser build runs them in order on its one thread.
-template <typename Work>
-void forEachIndex(size_t count, int threads, Work&& work) {
+// Runs work(b) for b in each of the ranges [first, end) in turn, on up to
+// `threads` threads of oneTBB's pool (0: every core), and after(r) for range
+// r once its work is done, as a task of its own while the next range's work
+// goes on; the browser build runs them all in order on its one thread.
+template <typename Work, typename After>
+void forEachRangeInTurn(const std::vector<std::pair<size_t, size_t>>& ranges, int threads, Work&& work,
+                        After&& after) {
 #ifdef __EMSCRIPTEN__
     (void)threads;
-    for (size_t index = 0; index < count; ++index) work(index);
+    for (size_t r = 0; r < ranges.size(); ++r) {
+        for (size_t index = ranges[r].first; index < ranges[r].second; ++index) work(index);
+        after(r);
+    }
 #else
     tbb::task_arena arena(threads > 0 ? threads : tbb::task_arena::automatic);
     arena.execute([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1), [&](const tbb::blocked_range<size_t>& range) {
-            for (size_t index = range.begin(); index != range.end(); ++index) work(index);
-        });
+        tbb::task_group afterwards;
+        for (size_t r = 0; r < ranges.size(); ++r) {
+            tbb::parallel_for(tbb::blocked_range<size_t>(ranges[r].first, ranges[r].second, 1),
+                              [&](const tbb::blocked_range<size_t>& range) {
+                                  for (size_t index = range.begin(); index != range.end(); ++index) work(index);
+                              });
+            afterwards.run([&after, r] { after(r); });
+        }
+        afterwards.wait();
     });
 #endif
 }
@@ -66,6 +84,31 @@ std::vector<PupilSample> pointsOnTheRim() {
         rim.push_back({std::cos(angle), std::sin(angle)});
     }
     return rim;
+}
+
+struct FreeMemory {
+    void operator()(void* memory) const { std::free(memory); }
+};
+using LandingArray = std::unique_ptr<LandingPoint[], FreeMemory>;
+
+// Room for `points` landing points, left uninitialised. An array of a few
+// megabytes or more is placed on the system's 2 MiB pages where it has them:
+// a million points then cost 8 page faults rather than 4 000, which the
+// threads would otherwise take in turn.
+LandingArray landingArray(size_t points) {
+    const size_t bytes = std::max<size_t>(points * sizeof(LandingPoint), 1);
+    void* memory = nullptr;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    constexpr size_t HUGE_PAGE = size_t{2} << 20;
+    if (bytes >= HUGE_PAGE) {
+        const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        memory = std::aligned_alloc(HUGE_PAGE, rounded);
+        if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+    }
+#endif
+    if (!memory) memory = std::malloc(bytes);
+    if (!memory) throw std::bad_alloc();
+    return LandingArray(static_cast<LandingPoint*>(memory));
 }
 
 // Whole rows of the grid, at least this many rays, make one block of work.
@@ -105,7 +148,12 @@ void includeFootprint(MirrorFootprint& footprint, const MirrorFootprint& later) 
 class SpotTracer {
 public:
     SpotTracer(const OpticalDesign& launchReady, std::vector<FieldPoint> fields, int steps)
-        : design_(launchReady), fields_(std::move(fields)), steps_(steps), rim_(pointsOnTheRim()) {}
+        : design_(launchReady), fields_(std::move(fields)), steps_(steps), rim_(pointsOnTheRim()) {
+        // Grid coordinate i of a row or column is at i / steps of the pupil
+        // radius; worked out once here for every block and field point.
+        for (int i = -steps; i <= steps; ++i)
+            gridHeights_.push_back((static_cast<double>(i) / steps) * design_.semiAperture);
+    }
 
     // Each field point's grid rows in blocks, then its rim.
     std::vector<RayBlock> blocks() const {
@@ -138,49 +186,54 @@ public:
         RayBatch& rays = batch;
         BatchIntersections& intersections = batchIntersections;
         rays.resize(block.rays);
-        // The launch leaves x and y to the pupil point: launched once, then placed.
+        // The launch leaves x and y to the pupil point: launched once, the
+        // rest shared by the block's rays, and the pupil positions placed, a
+        // row at a time for the grid.
         const Ray launched = launchRayAt(design_, fields_[block.field], 0, 0);
-        const double semiAperture = design_.semiAperture;
         size_t k = 0;
-        auto place = [&](double px, double py) {
-            Ray ray = launched;
-            ray.x = px * semiAperture;
-            ray.y = py * semiAperture;
-            rays.set(k++, ray);
-        };
         if (block.rim) {
-            for (const PupilSample& point : rim_) place(point.x, point.y);
+            const double semiAperture = design_.semiAperture;
+            for (const PupilSample& point : rim_) {
+                rays.x[k] = point.x * semiAperture;
+                rays.y[k] = point.y * semiAperture;
+                ++k;
+            }
         } else {
+            const auto steps = static_cast<size_t>(steps_);
             for (int j = block.firstRow; j < block.endRow; ++j) {
-                const int half = rowHalfWidth(steps_, j);
-                for (int i = -half; i <= half; ++i) place(static_cast<double>(i) / steps_, static_cast<double>(j) / steps_);
+                const auto half = static_cast<size_t>(rowHalfWidth(steps_, j));
+                const auto row = static_cast<std::ptrdiff_t>(2 * half + 1);
+                const auto from = gridHeights_.begin() + static_cast<std::ptrdiff_t>(steps - half);
+                std::copy(from, from + row, rays.x.begin() + static_cast<std::ptrdiff_t>(k));
+                std::fill_n(rays.y.begin() + static_cast<std::ptrdiff_t>(k), row,
+                            gridHeights_[static_cast<size_t>(j + steps_)]);
+                k += static_cast<size_t>(row);
             }
         }
-        traceBatch(design_, rays, TraceMode::LastSurfaceFrame, &intersections);
+        traceBatch(design_, rays, TraceMode::LastSurfaceFrame, &intersections, &launched);
 
-        // A ray that missed a surface or landed at no finite position is lost.
+        // A ray that missed a surface or landed at no finite position is
+        // lost; the others are flagged, a bit a ray, for the footprints.
         const size_t size = rays.size();
-        thread_local std::vector<uint8_t> landsFlags;
-        std::vector<uint8_t>& lands = landsFlags;
-        lands.resize(size);
+        thread_local std::vector<uint8_t> landsBits;
+        std::vector<uint8_t>& lands = landsBits;
+        lands.assign((size + 7) / 8, 0);
         BlockResult result;
         for (k = 0; k < size; ++k) {
             const double x = rays.x[k];
             const double y = rays.y[k];
-            lands[k] = !rays.missed[k] && std::isfinite(x) && std::isfinite(y);
-            if (!lands[k])
+            if (rays.missed[k] || !std::isfinite(x) || !std::isfinite(y)) {
                 ++result.lost;
-            else if (!block.rim)
-                landed[result.landed++] = {x, y};
+                continue;
+            }
+            lands[k / 8] = static_cast<uint8_t>(lands[k / 8] | (1u << (k % 8)));
+            if (!block.rim) landed[result.landed++] = {x, y};
         }
-        // Each footprint in a local record, widened ray after ray in order.
+        // Each footprint as if widened ray after ray in order by the landed rays.
         for (int i = 1; i < design_.surfaceCount; ++i) {
-            MirrorFootprint footprint{.surface = i};
-            const double* x = intersections.x.data() + static_cast<size_t>(i - 1) * size;
-            const double* y = intersections.y.data() + static_cast<size_t>(i - 1) * size;
-            for (k = 0; k < size; ++k)
-                if (lands[k]) includeInFootprint(footprint, x[k], y[k]);
-            result.footprints.push_back(footprint);
+            const IntersectionExtent extent = intersectionExtent(intersections, size, i, lands.data());
+            result.footprints.push_back({i, extent.points, extent.xMin, extent.xMax, extent.yMin, extent.yMax,
+                                         extent.largestRadiusSquared});
         }
         return result;
     }
@@ -190,6 +243,7 @@ private:
     std::vector<FieldPoint> fields_;
     int steps_;
     std::vector<PupilSample> rim_;
+    std::vector<double> gridHeights_;  // index i + steps: grid coordinate i
 };
 
 }  // namespace
@@ -225,37 +279,50 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
     std::vector<size_t> gridRays(fields.size(), 0);
     for (const RayBlock& block : blocks)
         if (!block.rim) gridRays[block.field] += block.rays;
-    std::vector<std::unique_ptr<LandingPoint[]>> landed;
-    for (size_t rays : gridRays) landed.emplace_back(new LandingPoint[rays]);
+    std::vector<LandingArray> landed;
+    for (size_t rays : gridRays) landed.push_back(landingArray(rays));
     std::vector<BlockResult> results(blocks.size());
-    forEachIndex(blocks.size(), options.threads, [&](size_t b) {
-        const RayBlock& block = blocks[b];
-        results[b] = tracer.trace(block, block.rim ? nullptr : landed[block.field].get() + block.firstRay);
-    });
-
-    // The footprints widen in the order of the blocks: field after field, its grid, then its rim.
-    SpotAnalysis analysis;
-    for (int i = 1; i < design.surfaceCount; ++i) analysis.footprints.push_back(MirrorFootprint{.surface = i});
-    for (const BlockResult& result : results)
-        for (size_t f = 0; f < analysis.footprints.size(); ++f)
-            includeFootprint(analysis.footprints[f], result.footprints[f]);
 
     // Each field point's statistics from its grid's landing points in the
     // grid's order; the rim rays only widen the footprints, since they would
-    // weigh the pupil's edge too much.
+    // weigh the pupil's edge too much. They are worked out while the next
+    // field point's rays are traced.
+    SpotAnalysis analysis;
     analysis.spots.resize(fields.size());
-    forEachIndex(fields.size(), options.threads, [&](size_t field) {
+    auto workOutSpot = [&](size_t field) {
         LandingPoint* points = landed[field].get();
         size_t end = 0;
         int lost = 0;
         for (size_t b = 0; b < blocks.size(); ++b) {
             if (blocks[b].field != field || blocks[b].rim) continue;
             const LandingPoint* from = points + blocks[b].firstRay;
-            std::copy(from, from + results[b].landed, points + end);
+            // Until a ray is lost the points are already in their place.
+            if (from != points + end) std::copy(from, from + results[b].landed, points + end);
             end += results[b].landed;
             lost += results[b].lost;
         }
         analysis.spots[field] = {fields[field], spotStatistics(std::span<const LandingPoint>(points, end), lost)};
-    });
+    };
+    // The blocks of each field point, which follow one another.
+    std::vector<std::pair<size_t, size_t>> fieldBlocks(fields.size(), {blocks.size(), 0});
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        auto& [first, end] = fieldBlocks[blocks[b].field];
+        first = std::min(first, b);
+        end = b + 1;
+    }
+    forEachRangeInTurn(
+        fieldBlocks, options.threads,
+        [&](size_t b) {
+            const RayBlock& block = blocks[b];
+            results[b] = tracer.trace(block, block.rim ? nullptr : landed[block.field].get() + block.firstRay);
+        },
+        workOutSpot);
+
+    // The footprints widen in the order of the blocks: field after field, its grid, then its rim.
+    for (int i = 1; i < design.surfaceCount; ++i) analysis.footprints.push_back(MirrorFootprint{.surface = i});
+    for (const BlockResult& result : results)
+        for (size_t f = 0; f < analysis.footprints.size(); ++f)
+            includeFootprint(analysis.footprints[f], result.footprints[f]);
+
     return analysis;
 }

@@ -6,15 +6,21 @@
 #include <benchmark/benchmark.h>
 
 #include "analysis/design_report.h"
+#include "analysis/spot_analysis.h"
 #include "app/report_json.h"
 #include "tests/support/design_builder.h"
 
 namespace {
 
-void reportTiltedThreeMirror(benchmark::State& bench, const SpotAnalysisOptions& options) {
+// A tilted paraboloid folded twice by 45° flats onto a slightly tilted focal plane.
+OpticalDesign tiltedThreeMirror() {
     OpticalDesign design;
-    // A tilted paraboloid folded twice by 45° flats onto a slightly tilted focal plane.
     buildDesign(design, {{120, 1, 1, 40}, {0, 0, 45, 6}, {0, 0, -45, 14}, {0, 0, 0.5, 0}}, 6, 0.25);
+    return design;
+}
+
+void reportTiltedThreeMirror(benchmark::State& bench, const SpotAnalysisOptions& options) {
+    const OpticalDesign design = tiltedThreeMirror();
     size_t rays = 0;
     for (auto _ : bench) {
         const DesignReport report = computeDesignReport(design, "tilted3", {}, options);
@@ -40,6 +46,29 @@ static void BM_ReportTiltedThreeMirrorMillion(benchmark::State& bench) {
 }
 BENCHMARK(BM_ReportTiltedThreeMirrorMillion)
     ->Name("Report/tilted_three_mirror_1e6")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The million-ray spot analysis alone: the part of the report that grows with the rays.
+static void BM_SpotAnalysisTiltedThreeMirrorMillion(benchmark::State& bench) {
+    const OpticalDesign design = tiltedThreeMirror();
+    const SpotAnalysisOptions options{.gridSteps = 565, .threads = static_cast<int>(bench.range(0))};
+    size_t rays = 0;
+    for (auto _ : bench) {
+        const std::optional<SpotAnalysis> analysis = analyseSpots(design, options);
+        benchmark::DoNotOptimize(analysis->spots.data());
+        rays = 0;
+        for (const FieldSpot& spot : analysis->spots)
+            rays += static_cast<size_t>(spot.statistics.rays) + pupilRim().size();
+    }
+    bench.counters["spot_rays"] = static_cast<double>(rays);
+    bench.SetItemsProcessed(bench.iterations() * static_cast<int64_t>(rays) * design.surfaceCount);
+}
+BENCHMARK(BM_SpotAnalysisTiltedThreeMirrorMillion)
+    ->Name("SpotAnalysis/tilted_three_mirror_1e6")
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(8)

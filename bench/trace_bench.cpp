@@ -9,6 +9,7 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <benchmark/benchmark.h>
+#include <hwy/targets.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -134,8 +135,15 @@ void launchAndTrace(benchmark::State& bench, OpticalDesign design) {
     countRaySurfaces(bench, design, points.size());
 }
 
-// Launch into a batch, then trace the batch.
+// The instruction set Highway dispatches to now: the best of those supported and compiled.
+const char* chosenTarget() {
+    const int64_t targets = hwy::SupportedTargets() & HWY_TARGETS;
+    return hwy::TargetName(targets & -targets);
+}
+
+// Launch into a batch, then trace the batch; checked once against traceRay bit for bit.
 void batchedTrace(benchmark::State& bench, OpticalDesign design) {
+    bench.SetLabel(chosenTarget());
     setLaunchPlane(design);
     const std::vector<PupilPoint> points = pupilPoints(design);
     RayBatch batch;
@@ -146,6 +154,13 @@ void batchedTrace(benchmark::State& bench, OpticalDesign design) {
         traceBatch(design, batch, TraceMode::Full);
         benchmark::DoNotOptimize(batch.x.data());
         benchmark::ClobberMemory();
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+        Ray reference = launchRayAt(design, points[i].field, points[i].px, points[i].py);
+        traceRay(design, reference, TraceMode::Full);
+        const Ray traced = batch.at(i);
+        if (batch.missed[i] || std::memcmp(&reference, &traced, sizeof(Ray)) != 0)
+            bench.SkipWithError("batched trace differs from traceRay");
     }
     countRaySurfaces(bench, design, points.size());
 }
@@ -203,6 +218,18 @@ BENCHMARK(BM_LaunchAndTraceCassegrain)->Name("LaunchAndTrace/cassegrain");
 
 static void BM_BatchedTraceCassegrain(benchmark::State& bench) { batchedTrace(bench, cassegrain()); }
 BENCHMARK(BM_BatchedTraceCassegrain)->Name("BatchedTrace/cassegrain");
+
+// The batched trace held to AVX2 and the narrower sets, as on a processor
+// without AVX-512: Highway is told that only those of the machine's sets
+// exist while it runs, and is given the whole machine back after.
+static void BM_BatchedTraceCassegrainAvx2(benchmark::State& bench) {
+    const int64_t supported = hwy::SupportedTargets();
+    // Highway numbers wider sets with lower bits: keep AVX2 and the bits above it.
+    hwy::SetSupportedTargetsForTest(supported & ~(HWY_AVX2 - 1));
+    batchedTrace(bench, cassegrain());
+    hwy::SetSupportedTargetsForTest(0);
+}
+BENCHMARK(BM_BatchedTraceCassegrainAvx2)->Name("BatchedTrace/cassegrain_avx2");
 
 static void BM_PlainPortCassegrain(benchmark::State& bench) { plainPort(bench, cassegrain()); }
 BENCHMARK(BM_PlainPortCassegrain)->Name("PlainPort/cassegrain");

@@ -7,6 +7,7 @@
 #include "trace/batched_trace.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -183,6 +184,7 @@ struct Fields {
     double* hitX;
     double* hitY;
     size_t stride;  // between one surface's intersections and the next's
+    const Ray* shared;  // if set, the z, l, m and n every ray starts with
 };
 
 HWY_INLINE void traceGroup(const OpticalDesign& design, TraceMode mode, const Fields& fields, size_t first) {
@@ -194,10 +196,17 @@ HWY_INLINE void traceGroup(const OpticalDesign& design, TraceMode mode, const Fi
         Lanes& r = group[g];
         r.x = hn::LoadU(d, fields.of[0] + at);
         r.y = hn::LoadU(d, fields.of[1] + at);
-        r.z = hn::LoadU(d, fields.of[2] + at);
-        r.l = hn::LoadU(d, fields.of[3] + at);
-        r.m = hn::LoadU(d, fields.of[4] + at);
-        r.n = hn::LoadU(d, fields.of[5] + at);
+        if (fields.shared) {
+            r.z = hn::Set(d, fields.shared->z);
+            r.l = hn::Set(d, fields.shared->l);
+            r.m = hn::Set(d, fields.shared->m);
+            r.n = hn::Set(d, fields.shared->n);
+        } else {
+            r.z = hn::LoadU(d, fields.of[2] + at);
+            r.l = hn::LoadU(d, fields.of[3] + at);
+            r.m = hn::LoadU(d, fields.of[4] + at);
+            r.n = hn::LoadU(d, fields.of[5] + at);
+        }
         r.missed = hn::FirstN(d, 0);
     }
     const int count = design.surfaceCount;
@@ -221,21 +230,23 @@ HWY_INLINE void traceGroup(const OpticalDesign& design, TraceMode mode, const Fi
         hn::StoreU(r.l, d, fields.of[3] + at);
         hn::StoreU(r.m, d, fields.of[4] + at);
         hn::StoreU(r.n, d, fields.of[5] + at);
-        const V missed = hn::IfThenElseZero(r.missed, hn::Set(d, 1.0));
+        std::array<uint8_t, (HWY_MAX_BYTES / sizeof(double) + 7) / 8> missed{};
+        hn::StoreMaskBits(d, r.missed, missed.data());
         for (size_t lane = 0; lane < lanes; ++lane)
-            fields.missed[at + lane] = hn::ExtractLane(missed, lane) != 0 ? 1 : 0;
+            fields.missed[at + lane] = static_cast<uint8_t>((missed[lane / 8] >> (lane % 8)) & 1);
     }
 }
 
 // The rays that fill whole groups are traced in place; the rest are copied
 // into a group padded with copies of the last ray, traced, and copied back.
-void traceRays(const OpticalDesign& design, TraceMode mode, RayBatch& rays, BatchIntersections* intersections) {
+void traceRays(const OpticalDesign& design, TraceMode mode, RayBatch& rays, BatchIntersections* intersections,
+               const Ray* shared) {
     const D d;
     const size_t width = GROUP * hn::Lanes(d);
     const size_t size = rays.size();
     const size_t surfaces = static_cast<size_t>(design.surfaceCount > 0 ? design.surfaceCount : 0);
     Fields fields{{rays.x.data(), rays.y.data(), rays.z.data(), rays.l.data(), rays.m.data(), rays.n.data()},
-                  rays.missed.data(), nullptr, nullptr, size};
+                  rays.missed.data(), nullptr, nullptr, size, shared};
     if (intersections) {
         intersections->x.resize(surfaces * size);
         intersections->y.resize(surfaces * size);
@@ -252,7 +263,7 @@ void traceRays(const OpticalDesign& design, TraceMode mode, RayBatch& rays, Batc
     std::array<uint8_t, MAX_WIDTH> tailMissed;
     std::array<double, MAX_WIDTH * MAX_SURFACES> tailHitX;
     std::array<double, MAX_WIDTH * MAX_SURFACES> tailHitY;
-    Fields padded{{}, tailMissed.data(), nullptr, nullptr, width};
+    Fields padded{{}, tailMissed.data(), nullptr, nullptr, width, shared};
     for (size_t f = 0; f < 6; ++f) {
         padded.of[f] = tail[f].data();
         for (size_t k = 0; k < width; ++k) tail[f][k] = fields.of[f][whole + (k < rest ? k : rest - 1)];
@@ -273,22 +284,105 @@ void traceRays(const OpticalDesign& design, TraceMode mode, RayBatch& rays, Batc
     }
 }
 
+// Widens the extent by one ray's intersection: the order-keeping rule the
+// lanes must match.
+HWY_INLINE void widenExtent(IntersectionExtent& extent, double x, double y) {
+    ++extent.points;
+    if (x < extent.xMin) extent.xMin = x;
+    if (x > extent.xMax) extent.xMax = x;
+    if (y < extent.yMin) extent.yMin = y;
+    if (y > extent.yMax) extent.yMax = y;
+    const double radiusSquared = (x * x) + (y * y);
+    if (radiusSquared > extent.largestRadiusSquared) extent.largestRadiusSquared = radiusSquared;
+}
+
+// Whether ray k is flagged in the bits of `include`.
+HWY_INLINE bool included(const uint8_t* include, size_t k) { return ((include[k / 8] >> (k % 8)) & 1) != 0; }
+
+IntersectionExtent extentRayByRay(const double* x, const double* y, const uint8_t* include, size_t size) {
+    IntersectionExtent extent;
+    for (size_t k = 0; k < size; ++k)
+        if (included(include, k)) widenExtent(extent, x[k], y[k]);
+    return extent;
+}
+
+// Each lane keeps the extent of the rays it is given, and the lanes' extents
+// are then widened into one. That gives the ray-by-ray result bit for bit
+// except in one case: equal values have equal bits unless they are zeros,
+// and of +0 and -0 the ray-by-ray record keeps the one that came first,
+// which the lanes do not know; an extent with a zero extreme is worked out
+// again ray by ray. x² + y² is never -0, and NaN is never taken by either.
+IntersectionExtent extentOfRays(const double* x, const double* y, const uint8_t* include, size_t size) {
+    const D d;
+    const size_t lanes = hn::Lanes(d);
+    V xMin = hn::Set(d, HUGE_VAL);
+    V xMax = hn::Set(d, -HUGE_VAL);
+    V yMin = xMin;
+    V yMax = xMax;
+    V largest = hn::Zero(d);
+    size_t points = 0;
+    size_t k = 0;
+    // A vector's flags lie in one byte: its lanes are 1, 2, 4 or 8 and start at a multiple of their number.
+    static_assert(HWY_MAX_BYTES / sizeof(double) <= 8);
+    for (; k + lanes <= size; k += lanes) {
+        const auto bits = static_cast<uint8_t>(include[k / 8] >> (k % 8));
+        const M in = hn::LoadMaskBits(d, &bits);
+        points += hn::CountTrue(d, in);
+        const V vx = hn::LoadU(d, x + k);
+        const V vy = hn::LoadU(d, y + k);
+        xMin = hn::IfThenElse(hn::And(in, hn::Lt(vx, xMin)), vx, xMin);
+        xMax = hn::IfThenElse(hn::And(in, hn::Gt(vx, xMax)), vx, xMax);
+        yMin = hn::IfThenElse(hn::And(in, hn::Lt(vy, yMin)), vy, yMin);
+        yMax = hn::IfThenElse(hn::And(in, hn::Gt(vy, yMax)), vy, yMax);
+        const V radiusSquared = hn::Add(hn::Mul(vx, vx), hn::Mul(vy, vy));
+        largest = hn::IfThenElse(hn::And(in, hn::Gt(radiusSquared, largest)), radiusSquared, largest);
+    }
+    constexpr size_t MAX_LANES = HWY_MAX_BYTES / sizeof(double);
+    std::array<std::array<double, MAX_LANES>, 5> lanesOf;
+    hn::StoreU(xMin, d, lanesOf[0].data());
+    hn::StoreU(xMax, d, lanesOf[1].data());
+    hn::StoreU(yMin, d, lanesOf[2].data());
+    hn::StoreU(yMax, d, lanesOf[3].data());
+    hn::StoreU(largest, d, lanesOf[4].data());
+    IntersectionExtent extent;
+    for (size_t lane = 0; lane < lanes; ++lane) {
+        if (lanesOf[0][lane] < extent.xMin) extent.xMin = lanesOf[0][lane];
+        if (lanesOf[1][lane] > extent.xMax) extent.xMax = lanesOf[1][lane];
+        if (lanesOf[2][lane] < extent.yMin) extent.yMin = lanesOf[2][lane];
+        if (lanesOf[3][lane] > extent.yMax) extent.yMax = lanesOf[3][lane];
+        if (lanesOf[4][lane] > extent.largestRadiusSquared) extent.largestRadiusSquared = lanesOf[4][lane];
+    }
+    extent.points = static_cast<long>(points);
+    for (; k < size; ++k)
+        if (included(include, k)) widenExtent(extent, x[k], y[k]);
+    if (extent.xMin == 0 || extent.xMax == 0 || extent.yMin == 0 || extent.yMax == 0)
+        return extentRayByRay(x, y, include, size);
+    return extent;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace batched_trace
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 #ifdef __EMSCRIPTEN__
-void traceBatch(const OpticalDesign& design, RayBatch& rays, TraceMode mode, BatchIntersections* intersections) {
-    batched_trace::HWY_NAMESPACE::traceRays(design, mode, rays, intersections);
-}
+#define BATCHED_TRACE_CALL(function) batched_trace::HWY_NAMESPACE::function
 #else
 namespace batched_trace {
 HWY_EXPORT(traceRays);
+HWY_EXPORT(extentOfRays);
 }  // namespace batched_trace
-
-void traceBatch(const OpticalDesign& design, RayBatch& rays, TraceMode mode, BatchIntersections* intersections) {
-    HWY_DYNAMIC_DISPATCH(batched_trace::traceRays)(design, mode, rays, intersections);
-}
+#define BATCHED_TRACE_CALL(function) HWY_DYNAMIC_DISPATCH(batched_trace::function)
 #endif
+
+void traceBatch(const OpticalDesign& design, RayBatch& rays, TraceMode mode, BatchIntersections* intersections,
+                const Ray* sharedLaunch) {
+    BATCHED_TRACE_CALL(traceRays)(design, mode, rays, intersections, sharedLaunch);
+}
+
+IntersectionExtent intersectionExtent(const BatchIntersections& intersections, size_t rays, int i,
+                                      const uint8_t* include) {
+    const size_t row = static_cast<size_t>(i - 1) * rays;
+    return BATCHED_TRACE_CALL(extentOfRays)(intersections.x.data() + row, intersections.y.data() + row, include, rays);
+}
 #endif

@@ -3,6 +3,7 @@
 // loads and stores whole vectors of rays at a time.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "trace/ray_trace.h"
@@ -38,4 +39,16 @@ struct RayBatch {
 // i is at index (i - 1) * size + k.
 struct BatchIntersections {
     std::vector<double> x, y;
+};
+
+// Where a set of rays met one surface: how many, and the least and greatest
+// x and y and x² + y² of their intersections, as a record widened by each
+// ray in turn that takes a value only when it is strictly beyond its own.
+struct IntersectionExtent {
+    long points = 0;
+    double xMin = std::numeric_limits<double>::infinity();
+    double xMax = -std::numeric_limits<double>::infinity();
+    double yMin = std::numeric_limits<double>::infinity();
+    double yMax = -std::numeric_limits<double>::infinity();
+    double largestRadiusSquared = 0;
 };
