@@ -41,6 +41,10 @@ struct WavefrontSampling {
     // evenly up to the larger of 5 Airy radii and the geometric spot's
     // farthest ray from its centroid.
     std::vector<double> encircledRadii;
+    // False: the wavefront figures and the pupil function only, without the
+    // geometric spot, the PSF, the MTF and the encircled energy (the
+    // optimiser's merit, evaluated many times over).
+    bool imageFigures = true;
 };
 
 struct ZernikeCoefficient {
