@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <emscripten.h>
 
+#include "app/menu_bar.h"
 #include "app/shell.h"
 #include "design/design_file.h"
 #include "platform/browser/browser_backend.h"
@@ -98,6 +100,28 @@ EMSCRIPTEN_KEEPALIVE int qdx_paste(const char* text, int length) {
 
 EMSCRIPTEN_KEEPALIVE void qdx_repaint(int textVisible, int cursorVisible) {
     if (backEnd != nullptr) backEnd->repaint({textVisible != 0, cursorVisible != 0});
+}
+
+// A tap or click on the screen, at (x, y) as fractions of its width and
+// height: on an item of the bar the program waits at, the keys that choose
+// it are queued; 1 when they were.
+EMSCRIPTEN_KEEPALIVE int qdx_menu_tap(double x, double y) {
+    if (session == nullptr || !session->awaitingMenuKey || x < 0 || x >= 1 || y < 0 || y >= 1) return 0;
+    const int row = static_cast<int>(y * PcDisplay::ROWS) + 1;
+    const int column = static_cast<int>(x * PcDisplay::COLUMNS) + 1;
+    const std::vector<Key> pressed = keysChoosing(*session, menuItemAt(session->activeBar, row, column));
+    for (const Key& key : pressed) backEnd->takeKey(key);
+    return pressed.empty() ? 0 : 1;
+}
+
+// The keys the menu bars take, for the page's help: a line each of the key's
+// name, what it does and 1 when it needs a design, separated by tabs.
+EMSCRIPTEN_KEEPALIVE const char* qdx_menu_keys() {
+    static std::string listed;
+    listed.clear();
+    for (const MenuKey& key : menuKeys())
+        listed += key.name + "\t" + key.action + "\t" + (key.needsDesign ? "1" : "0") + "\n";
+    return listed.c_str();
 }
 
 // The display as the scripted back end's snapshots give it, for the page's tests.

@@ -46,6 +46,8 @@ struct ProgramState {
     int16_t screenMode = 0;
     int16_t menuSelection = 0;
     MenuBar activeBar = MenuBar::Text;
+    // The menu loop waits for a key at activeBar.
+    bool awaitingMenuKey = false;
 
     OpticalDesign design;
 

@@ -9,7 +9,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 PACKAGES="g++ cmake make pkg-config libpng-dev nlohmann-json3-dev libhwy-dev libtbb-dev libeigen3-dev"
-WEB_PACKAGES="emscripten node-acorn"
+WEB_PACKAGES="emscripten node-acorn python3-markdown"
 TEST_PACKAGES="$WEB_PACKAGES libgtest-dev libgmock-dev googletest libbenchmark-dev \
 tmux xvfb xterm libsixel-bin clang libclang-rt-14-dev dpkg-dev file groff-base \
 mlterm kitty libgl1-mesa-dri xfonts-base xdotool imagemagick xclip chromium python3"

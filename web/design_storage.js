@@ -20,8 +20,9 @@ class StorageRefusal extends Error {
 
 // fs: emscripten's FS; folder: the design folder's path; nameRefusal(name):
 // why a file of the folder may not have that name, or ''; changed(): the
-// folder in memory has changed; failed(text): why a Save was not stored.
-function makeDesignStorage({fs, folder, nameRefusal, changed, failed}) {
+// folder in memory has changed; saved(name): a Save has stored that design;
+// failed(text): why a Save was not stored.
+function makeDesignStorage({fs, folder, nameRefusal, changed, saved = () => {}, failed}) {
   const DATABASE_VERSION = 21;
   const STORE = 'FILE_DATA';
   const FILE_MODE = 0o100644;
@@ -175,6 +176,7 @@ function makeDesignStorage({fs, folder, nameRefusal, changed, failed}) {
         await store(name, fs.readFile(from));
         fs.rename(from, to);
         changed();
+        saved(name);
       }).catch((error) => {
         if (!(error instanceof fs.ErrnoError)) failed(`${name} was not saved: the browser's storage failed (${error})`);
         throw error;

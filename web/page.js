@@ -1,25 +1,32 @@
 'use strict';
 // The page around the program: the canvas that shows the PC display, the
-// keys and pasted text, the blink, and the design folder in the browser's
-// storage with its two buttons. The program itself reaches this page through
-// Module.page.
+// keys, typed text (a phone's keyboard too), taps on the menu bar and pasted
+// text, the blink, the design folder in the browser's storage with its two
+// buttons, the status line and the help's key list. The program itself
+// reaches this page through Module.page.
 
 const DESIGN_FOLDER = '/designs';
 const BLINK_TICK_MS = 133;  // the PC cursor turns every 8 frames at 60 Hz, blinking text every 16
 const MODIFIER_BITS = {shift: 1, alt: 2, ctrl: 4, meta: 8};
 
 const screenArea = document.getElementById('screen');
+// Focused, it takes the keys; a tap on the screen focuses it, so that a
+// phone shows its keyboard, whose typing arrives as the field's input.
+const typing = document.getElementById('typing');
 // One canvas for the text screen and one for the graphics screen, each at one
 // canvas pixel a PC pixel and scaled up by the browser, so that a switch
 // between them neither resizes a canvas nor repaints what it kept.
 const screenCanvases = [document.getElementById('text-screen'), document.getElementById('graphics-screen')]
     .map((canvas) => ({canvas, context: canvas.getContext('2d', {alpha: false}), image: null}));
-const controls = document.getElementById('controls');
 const statusLine = document.getElementById('status');
 const uploadButton = document.getElementById('upload');
 const uploadFiles = document.getElementById('upload-files');
 const designChoice = document.getElementById('design-choice');
 const downloadButton = document.getElementById('download');
+const touchKeys = document.getElementById('touch-keys');
+const keyList = document.getElementById('key-list');
+const endedPanel = document.getElementById('ended');
+const restartButton = document.getElementById('restart');
 
 let wakeProgram = null;
 let audio = null;
@@ -29,19 +36,20 @@ function showStatus(text) {
   statusLine.textContent = text;
 }
 
-// The largest whole number of device pixels per PC pixel that fits the window.
-// A window narrower than the picture at one device pixel a PC pixel shows it
-// shrunk to the window's width, rather than cut off at the sides.
+// The screen as large as the page's width and the window's height (less the
+// status line under it) allow: a whole number of device pixels a PC pixel
+// where that is at least 2, and otherwise exactly the room there is, so that
+// a phone's narrow window still shows readable characters. Below one device
+// pixel a PC pixel the browser's smoothing keeps thin lines seen.
 function layoutCanvas(canvas) {
   const ratio = window.devicePixelRatio || 1;
-  const width = window.innerWidth * ratio;
-  const height = (window.innerHeight - controls.offsetHeight - 16) * ratio;
-  const scale = Math.max(1, Math.floor(Math.min(width / canvas.width, height / canvas.height)));
-  const shrink = Math.min(1, width / canvas.width);
-  canvas.style.width = `${canvas.width * scale * shrink / ratio}px`;
-  canvas.style.height = `${canvas.height * scale * shrink / ratio}px`;
-  // Whole blocks of device pixels a PC pixel; shrunk, the browser's smoothing keeps thin lines seen.
-  canvas.style.imageRendering = shrink < 1 ? 'auto' : 'pixelated';
+  const room = Math.min(document.documentElement.clientWidth / canvas.width,
+                        (window.innerHeight - statusLine.offsetHeight) / canvas.height);
+  const devicePixels = room * ratio;
+  const scale = devicePixels >= 2 ? Math.floor(devicePixels) / ratio : room;
+  canvas.style.width = `${canvas.width * scale}px`;
+  canvas.style.height = `${canvas.height * scale}px`;
+  canvas.style.imageRendering = devicePixels < 1 ? 'auto' : 'pixelated';
 }
 
 // An ImageData over the frame in the program's memory, made again only when
@@ -59,6 +67,8 @@ function designNames() {
   return Module.FS.readdir(DESIGN_FOLDER).filter((name) => /\.qd$/i.test(name)).sort();
 }
 
+// The list follows the folder: the page's storage calls it on every change
+// the program or an upload makes.
 function refreshDesignChoice() {
   const chosen = designChoice.value;
   designChoice.replaceChildren(...designNames().map((name) => new Option(name, name)));
@@ -170,6 +180,7 @@ const page = {
     page.running = false;
     page.ending = message;
     showStatus(message);
+    endedPanel.hidden = false;
   },
 
   // The display as the scripted back end's snapshots give it (for tests).
@@ -188,16 +199,123 @@ function wakeForKey() {
   wake();
 }
 
+// Gives the program a key as a keydown names it; true when it took it.
+function pressKey(key, code, modifiers) {
+  if (!page.running) return false;
+  const taken = withText(key, (k) => withText(code, (c) => Module._qdx_key_event(k, c, modifiers)));
+  if (taken) wakeForKey();
+  return taken !== 0;
+}
+
+// A keydown the page's own buttons and list do not keep.
+function keptByControl(target) {
+  return target instanceof HTMLSelectElement || target instanceof HTMLButtonElement || target instanceof HTMLAnchorElement ||
+         target instanceof HTMLInputElement || (target instanceof HTMLElement && target.tagName === 'SUMMARY');
+}
+
 document.addEventListener('keydown', (event) => {
-  if (!page.running || event.target === designChoice) return;
+  if (!page.running || keptByControl(event.target) || event.isComposing) return;
   const modifiers = (event.shiftKey ? MODIFIER_BITS.shift : 0) | (event.altKey ? MODIFIER_BITS.alt : 0) |
                     (event.ctrlKey ? MODIFIER_BITS.ctrl : 0) | (event.metaKey ? MODIFIER_BITS.meta : 0);
-  const taken = withText(event.key, (key) => withText(event.code, (code) =>
-    Module._qdx_key_event(key, code, modifiers)));
-  if (!taken) return;
-  event.preventDefault();
-  wakeForKey();
+  if (pressKey(event.key, event.code, modifiers)) event.preventDefault();
 });
+
+// What a phone's keyboard types (its keydowns name no key): the field's text
+// is followed as it changes, a composition's too, each new character given as
+// its key and each one taken back as Backspace; the field is emptied once no
+// composition holds it.
+let typedSoFar = '';
+let composing = false;
+
+function followTyping() {
+  const now = [...typing.value];
+  const before = [...typedSoFar];
+  let same = 0;
+  while (same < now.length && same < before.length && now[same] === before[same]) ++same;
+  for (let i = same; i < before.length; ++i) pressKey('Backspace', 'Backspace', 0);
+  for (const character of now.slice(same)) {
+    if (character === '\n') pressKey('Enter', 'Enter', 0);
+    else pressKey(character, '', 0);
+  }
+  typedSoFar = typing.value;
+  if (!composing) {
+    typing.value = '';
+    typedSoFar = '';
+  }
+}
+
+typing.addEventListener('compositionstart', () => { composing = true; });
+typing.addEventListener('compositionend', () => {
+  composing = false;
+  followTyping();
+});
+typing.addEventListener('input', followTyping);
+
+// A tap or click on the screen: the keyboard's field takes the focus, and on
+// an item of the menu bar the program waits at, the item is chosen as with
+// the arrows and Return.
+screenArea.addEventListener('click', (event) => {
+  typing.focus({preventScroll: true});
+  if (!page.running) return;
+  const box = screenArea.getBoundingClientRect();
+  if (Module._qdx_menu_tap((event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height))
+    wakeForKey();
+});
+
+// The keys a phone's keyboard lacks, as buttons: the PC key each stands for as a keydown names it.
+const TOUCH_KEYS = [
+  {label: 'Esc', name: 'Escape', key: 'Escape', code: 'Escape'},
+  {label: '←', name: 'Left', key: 'ArrowLeft', code: 'ArrowLeft'},
+  {label: '→', name: 'Right', key: 'ArrowRight', code: 'ArrowRight'},
+  {label: '↑', name: 'Up', key: 'ArrowUp', code: 'ArrowUp'},
+  {label: '↓', name: 'Down', key: 'ArrowDown', code: 'ArrowDown'},
+  {label: 'Return', name: 'Return', key: 'Enter', code: 'Enter'},
+  {label: 'F10', name: 'F10', key: 'F10', code: 'F10'},
+];
+
+// The program's own list of the keys its menu bars take.
+function menuKeys() {
+  return Module.UTF8ToString(Module._qdx_menu_keys()).split('\n').filter((line) => line)
+      .map((line) => {
+        const [name, action, needsDesign] = line.split('\t');
+        return {name, action, needsDesign: needsDesign === '1'};
+      });
+}
+
+function showKeyList(keys) {
+  keyList.replaceChildren(...keys.flatMap(({name, action, needsDesign}) => {
+    const term = document.createElement('dt');
+    term.textContent = name;
+    const description = document.createElement('dd');
+    description.textContent = needsDesign ? `${action} (needs a design)` : action;
+    return [term, description];
+  }));
+}
+
+// The touch keys and every Alt key of the program's list.
+function showTouchKeys(keys) {
+  const alt = keys.filter(({name}) => /^Alt\+[A-Z]$/.test(name)).map(({name}) => {
+    const letter = name.slice(-1);
+    return {label: name, name, key: letter.toLowerCase(), code: `Key${letter}`, modifiers: MODIFIER_BITS.alt};
+  });
+  touchKeys.replaceChildren(...[...TOUCH_KEYS, ...alt].map(({label, name, key, code, modifiers = 0}) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = label;
+    button.setAttribute('aria-label', name);
+    // The keyboard's field keeps the focus, so that a phone's keyboard stays open.
+    button.addEventListener('pointerdown', (event) => event.preventDefault());
+    button.addEventListener('click', () => pressKey(key, code, modifiers));
+    return button;
+  }));
+}
+
+function touchScreen() {
+  return navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches;
+}
+
+touchKeys.hidden = !touchScreen();
+window.addEventListener('touchstart', () => { touchKeys.hidden = false; }, {once: true, passive: true});
 
 // Pasted text is typed into a line being entered; elsewhere the program drops it.
 document.addEventListener('paste', (event) => {
@@ -213,9 +331,10 @@ setInterval(() => {
   Module._qdx_repaint((blinkTick & 2) === 0 ? 1 : 0, (blinkTick & 1) === 0 ? 1 : 0);
 }, BLINK_TICK_MS);
 
-window.addEventListener('resize', () => {
+// The page's width changes with the window and with a scroll bar that comes or goes.
+new ResizeObserver(() => {
   for (const {canvas} of screenCanvases) if (canvas.width > 0) layoutCanvas(canvas);
-});
+}).observe(document.documentElement);
 
 uploadButton.addEventListener('click', () => uploadFiles.click());
 uploadFiles.addEventListener('change', async () => {
@@ -227,10 +346,9 @@ uploadFiles.addEventListener('change', async () => {
     reports.push(refusal ? `${file.name}: ${refusal}` : `${file.name} is in the design folder`);
   }
   showStatus(reports.join('; '));
-  screenArea.focus();
+  typing.focus({preventScroll: true});
 });
 
-designChoice.addEventListener('focus', refreshDesignChoice);
 downloadButton.addEventListener('click', () => {
   const name = designChoice.value;
   if (!name) return;
@@ -239,8 +357,12 @@ downloadButton.addEventListener('click', () => {
   link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
-  screenArea.focus();
+  showStatus(`${name} is downloaded.`);
+  typing.focus({preventScroll: true});
 });
+
+// A new session: the page's own reload, which finds the design folder in the browser's storage again.
+restartButton.addEventListener('click', () => window.location.reload());
 
 const display = new URLSearchParams(window.location.search).get('display');
 
@@ -252,6 +374,7 @@ var Module = {
     page.storage = makeDesignStorage({
       fs: Module.FS, folder: DESIGN_FOLDER, nameRefusal: designNameRefusal,
       changed: () => { if (page.running) refreshDesignChoice(); },
+      saved: (name) => showStatus(`${name} is saved in the design folder.`),
       failed: showStatus,
     });
     Module.addRunDependency('designs');
@@ -259,7 +382,15 @@ var Module = {
       showStatus(`The browser's storage could not be read (${error}); designs saved now may not be kept.`);
     }).finally(() => Module.removeRunDependency('designs'));
   }],
+  onRuntimeInitialized: () => {
+    const keys = menuKeys();
+    showKeyList(keys);
+    showTouchKeys(keys);
+  },
   printErr: (text) => console.error(text),
 };
 window.quandometrix = page;
-screenArea.focus();
+typing.focus({preventScroll: true});
+
+// Once loaded, the page works offline (service_worker.js).
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('service_worker.js').catch(() => {});

@@ -94,9 +94,11 @@ void BrowserBackend::beep() { beepOnPage(); }
 bool BrowserBackend::takeKeyEvent(const DomKeyEvent& event) {
     const std::optional<Key> key = pcKeyFor(event);
     if (!key) return false;
-    keys_.push_back({*key, false});
+    takeKey(*key);
     return true;
 }
+
+void BrowserBackend::takeKey(Key key) { keys_.push_back({key, false}); }
 
 bool BrowserBackend::takePaste(std::string_view text) {
     const std::string typed = pastedCharacters(text);

@@ -49,6 +49,8 @@ public:
 
     // A keydown of the page: true when it gave a PC key, which is queued.
     bool takeKeyEvent(const DomKeyEvent& event);
+    // A key the page chose (a tap on the menu bar), queued as if pressed.
+    void takeKey(Key key);
     // Text pasted on the page (UTF-8): true when it typed characters, which are queued.
     bool takePaste(std::string_view text);
     // Repaints the display with the page's blink phase.

@@ -16,6 +16,8 @@ const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // A static server for the page's folder on the loopback address; an isolated
@@ -33,18 +35,24 @@ export async function servePage(folder, {isolated = false} = {}) {
     response.end(readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r))};
+  // Closed, it answers nothing more, not even on a connection kept open.
+  const close = () => new Promise((r) => {
+    server.close(r);
+    server.closeAllConnections();
+  });
+  return {url: `http://127.0.0.1:${server.address().port}/`, close};
 }
 
 // A Chromium of its own profile, made in profileParent (a temporary folder unless given).
 export async function launchChromium({profileParent = tmpdir()} = {}) {
   const profile = mkdtempSync(join(profileParent, 'quandometrix-chromium-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--window-size=1400,1000'];
+                '--disable-component-update', '--disable-sync', '--window-size=1480,1000'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
     executablePath: CHROMIUM, headless: true, userDataDir: profile, args,
-    defaultViewport: {width: 1400, height: 900},
+    // Wide enough for two device pixels a PC pixel on every adapter (Hercules is 720 wide).
+    defaultViewport: {width: 1480, height: 900},
   });
   return {
     browser,

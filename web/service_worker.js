@@ -1,0 +1,32 @@
+'use strict';
+// Keeps the page's files, so that once loaded the page starts without the
+// network: each request goes to the network first (an update is seen at
+// once) and is answered from the kept copy when the network fails.
+const CACHE = 'quandometrix';
+const PAGE_FILES = ['./', 'index.html', 'page.js', 'design_storage.js', 'quandometrix.js', 'quandometrix.wasm',
+                    'guide.html', 'manifest.webmanifest', 'icon.svg'];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(PAGE_FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(self.clients.claim());
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith((async () => {
+    const cache = await caches.open(CACHE);
+    try {
+      const response = await fetch(request);
+      if (response.ok) await cache.put(request, response.clone());
+      return response;
+    } catch (error) {
+      const kept = await cache.match(request, {ignoreSearch: true});
+      if (kept) return kept;
+      throw error;
+    }
+  })());
+});
