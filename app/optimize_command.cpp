@@ -269,7 +269,7 @@ struct NamedResult {
 
 // What the merit was made of: the targets given, or the default.
 std::string meritWords(const OptimiserProblem& problem) {
-    return problem.operands.empty() ? "RMS wavefront over the field points, waves" : "the targets given";
+    return problem.operands.empty() ? "RMS wavefront over the field, waves" : "the targets given";
 }
 
 std::string optimizeText(const NamedResult& r) {

@@ -64,7 +64,7 @@ TEST_F(OptimizeCommandTest, WritesTheOptimisedDesignBesideTheInputAndLeavesTheIn
 TEST_F(OptimizeCommandTest, WithoutATargetTheMeritIsTheRmsWavefrontAndSaysSo) {
     const CommandRun text = optimize("tilted6.qd --vary=focus.tilt");
     ASSERT_EQ(text.status, EXIT_OK) << text.err;
-    EXPECT_NE(text.out.find("\nmerit (RMS wavefront over the field points, waves) "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nmerit (RMS wavefront over the field, waves) "), std::string::npos) << text.out;
     for (const char* row : {"\nWFE.centre          0.000000     0.447 ", "\nWFE.+y              0.000000     0.447 "})
         EXPECT_NE(text.out.find(row), std::string::npos) << text.out;
     const CommandRun run = optimize("tilted6.qd --vary=focus.tilt --out=json.qd --format=json");
