@@ -203,22 +203,26 @@ TEST(Optimiser, TiltedSecondaryFindsTheCentreComaRootOfTheTable) {
     EXPECT_NEAR(result->valuesAfter[0], (low + high) / 2, 1e-7);
 }
 
-// Only the focal surface's tilt free, merit the field points' RMS: within
-// 0.02 degree of the tilt Focus takes from the table (the mean of the sagittal and tangential
-// image tilts from the marginal rays' foci). The two differ because the
-// table's tilt is that of a line through two foci per edge, while the RMS
-// weighs every ray of the five spots, the y field's included.
+// Only the focal surface's tilt free, on the field points' RMS spot radius
+// and on the default merit, their RMS wavefront: each within 0.02 degree of
+// the tilt Focus takes from the table (the mean of the sagittal and
+// tangential image tilts from the marginal rays' foci). They differ because
+// the table's tilt is that of a line through two foci per edge, while the
+// spot radius weighs every ray's distance on the focal surface and the
+// wavefront every ray's path, the y field's included.
 TEST(Optimiser, FocalSurfaceTiltNearTheTiltOfFocus) {
     OpticalDesign design = example("tilted6");
-    const double focusTilt = computeResidualTable(design).bestTilt;
+    const double focusTilt = computeResidualTable(design).bestTilt;  // -3.7491
     setTilt(design, 3, 0);
-    const OptimiserProblem problem{.variables = {vary(DesignValue::Tilt, 3)}};
-    const std::optional<OptimiserResult> result = optimiseDesign(design, problem);
-    ASSERT_TRUE(result);
-    // -3.7329 against -3.7491 degrees.
-    EXPECT_NEAR(result->valuesAfter[0], focusTilt, 0.02);
-    EXPECT_GT(std::abs(result->valuesAfter[0] - focusTilt), 1e-3);
-    EXPECT_LT(result->meritAfter, result->meritBefore);
+    // -3.7329 on the spot radius, -3.7355 on the wavefront.
+    for (const std::vector<Operand>& merit : {spotMerit(design), std::vector<Operand>{}}) {
+        const OptimiserProblem problem{.variables = {vary(DesignValue::Tilt, 3)}, .operands = merit};
+        const std::optional<OptimiserResult> result = optimiseDesign(design, problem);
+        ASSERT_TRUE(result);
+        EXPECT_NEAR(result->valuesAfter[0], focusTilt, 0.02) << operandName(result->operands[0]);
+        EXPECT_GT(std::abs(result->valuesAfter[0] - focusTilt), 1e-3);
+        EXPECT_LT(result->meritAfter, result->meritBefore);
+    }
 }
 
 TEST(Optimiser, BoundsHoldTheValueShortOfTheRoot) {
