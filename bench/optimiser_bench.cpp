@@ -84,10 +84,13 @@ BENCHMARK(BM_TiltedThreeMirrorSixVariablesSpotMerit)
     ->Name("Optimiser/tilted_three_mirror_six_variables_spot_merit")
     ->Unit(benchmark::kMillisecond);
 
-// 32 starts on the given number of threads (1: one after the other).
+// 32 starts on the given number of threads (1: one after the other), on the
+// spot merit: the speed-up is the threads', and on the default merit the
+// serial run takes some 40 s.
 void BM_GlobalStarts(benchmark::State& bench) {
     const OpticalDesign design = tiltedThreeMirror();
     OptimiserProblem problem = sixVariables();
+    problem.operands = spotMerit(design);
     problem.starts = 32;
     problem.maxIterations = 20;
     const auto threads = static_cast<size_t>(bench.range(0));

@@ -133,6 +133,31 @@ TEST(OptimiserOperands, WavefrontOperandsAreTheReportsAtACoarserSampling) {
     }
 }
 
+// The optimiser's sampling leaves out the image figures and nothing else: the
+// wavefront, its Strehl ratio by Maréchal and the pupil function are those of
+// the full analysis at the same cells, bit for bit.
+TEST(OptimiserOperands, WavefrontWithoutImageFiguresIsTheSameWavefront) {
+    const OpticalDesign design = example("cass8");
+    WavefrontSampling full;
+    full.pupilCells = OPTIMISER_PUPIL_CELLS;
+    full.psfGrid = 2 * OPTIMISER_PUPIL_CELLS;
+    const std::optional<WavefrontAnalysis> withImage = analyseWavefront(design, full);
+    const std::optional<WavefrontAnalysis> without = analyseWavefront(design, optimiserWavefrontSampling());
+    ASSERT_TRUE(withImage && without);
+    ASSERT_EQ(without->fields.size(), withImage->fields.size());
+    for (size_t i = 0; i < without->fields.size(); ++i) {
+        const FieldWavefront& a = without->fields[i];
+        const FieldWavefront& b = withImage->fields[i];
+        EXPECT_EQ(a.rmsWaves, b.rmsWaves);
+        EXPECT_EQ(a.strehlMarechal, b.strehlMarechal);
+        EXPECT_EQ(a.obstructedFraction, b.obstructedFraction);
+        EXPECT_EQ(a.pupil.amplitude, b.pupil.amplitude);
+        EXPECT_EQ(a.pupil.opdWaves, b.pupil.opdWaves);
+        EXPECT_TRUE(a.image.intensity.empty());
+        EXPECT_FALSE(b.image.intensity.empty());
+    }
+}
+
 // The default merit's least-squares terms are each pupil cell's wavefront
 // error by the root of its share of the area, so the merit is the root mean
 // square of the field points' RMS wavefronts.
