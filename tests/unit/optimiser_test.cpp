@@ -92,6 +92,25 @@ TEST(Optimiser, DefaultMeritTakesTheSphereToTheParaboloid) {
     EXPECT_GT(result->meritBefore, 0.1);
 }
 
+// Targets other than zero are met as single terms. A sphere of radius 100 at
+// f/10 has W040 = h⁴/(4R³) = 0.44 wave, an RMS of 0.13 wave and a Strehl ratio
+// of 0.5; its conic finds a Strehl ratio of 0.8 (Maréchal's criterion, λ/14
+// RMS) and an RMS of 0.05 wave on the way to the paraboloid, where the
+// aberration, proportional to 1 - conic, has gone down to that.
+TEST(Optimiser, WavefrontTargetsAreMet) {
+    OpticalDesign design;
+    buildDesign(design, {{100, 0, 0, 50}, {0, 0, 0, 0}}, 5, 0);
+    ASSERT_LT(operandValue(design, target("Strehl.centre", 0)).value(), 0.6);
+    for (const auto& [name, value] : {std::pair{"Strehl.centre", 0.8}, std::pair{"WFE.centre", 0.05}}) {
+        const OptimiserProblem problem{.variables = {vary(DesignValue::ConicConstant, 1)}, .operands = {target(name, value)}};
+        const std::optional<OptimiserResult> result = optimiseDesign(design, problem);
+        ASSERT_TRUE(result) << name;
+        EXPECT_NEAR(result->operandsAfter[0], value, 1e-9) << name;
+        EXPECT_GT(result->valuesAfter[0], 0) << name;
+        EXPECT_LT(result->valuesAfter[0], 1) << name;
+    }
+}
+
 // A paraboloid (R = 100, f = 50) with its focal plane 0.5 beyond the focus and
 // the focus free: pure defocus, which vanishes at the paraxial focus f = R/2,
 // the paraboloid's one perfect image of the axial point.
