@@ -37,7 +37,8 @@ constexpr std::array<std::pair<OperandKind, std::string_view>, 3> FIELD_OPERAND_
 }};
 
 bool isFieldOperand(OperandKind kind) {
-    return kind == OperandKind::SpotRms || kind == OperandKind::WavefrontRms || kind == OperandKind::Strehl;
+    return std::any_of(FIELD_OPERAND_PREFIXES.begin(), FIELD_OPERAND_PREFIXES.end(),
+                       [kind](const auto& entry) { return entry.first == kind; });
 }
 
 bool readsWavefront(OperandKind kind) { return kind == OperandKind::WavefrontRms || kind == OperandKind::Strehl; }

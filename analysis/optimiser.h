@@ -2,8 +2,8 @@
 // Damped least squares (Levenberg–Marquardt) on a design: chosen entered
 // values vary, within bounds and ties, to bring operands of the residual
 // table and the field points' spot sizes, RMS wavefronts and Strehl ratios
-// to their targets. Every change goes
-// through design/design_changes.h; the design that comes back always traces.
+// to their targets. Every change goes through design/design_changes.h; the
+// design that comes back always traces.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -294,7 +294,8 @@ std::string optimizeText(const NamedResult& r) {
                 column(fixed(r.result.clearanceBefore.value_or(NAN), 9), 16) +
                 column(fixed(r.result.clearanceAfter.value_or(NAN), 9), 16) + "\n";
     const bool fell = r.result.meritAfter < r.result.meritBefore;
-    text += "\nmerit (" + meritWords(r.problem) + ") " + fixed(r.result.meritBefore, 9) + " before, " + fixed(r.result.meritAfter, 9) + " after " +
+    text += "\nmerit (" + meritWords(r.problem) + ") " + fixed(r.result.meritBefore, 9) + " before, " +
+            fixed(r.result.meritAfter, 9) + " after " +
             std::to_string(r.result.iterationMerits.size()) + " iterations" +
             (r.problem.starts > 1 ? " of start " + std::to_string(r.result.bestStart + 1) + " of " +
                                         std::to_string(r.problem.starts)
