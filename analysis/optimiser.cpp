@@ -29,7 +29,19 @@ constexpr std::array<std::pair<FieldPoint, std::string_view>, 5> FIELD_WORDS = {
     {FieldPoint::MirroredY, "+y"},
 }};
 
-constexpr std::string_view SPOT_PREFIX = "RMS.";
+// The field point operands' names: the prefix, then the field point's word.
+constexpr std::array<std::pair<OperandKind, std::string_view>, 3> FIELD_OPERAND_PREFIXES = {{
+    {OperandKind::SpotRms, "RMS."},
+    {OperandKind::WavefrontRms, "WFE."},
+    {OperandKind::Strehl, "Strehl."},
+}};
+
+bool isFieldOperand(OperandKind kind) {
+    return std::any_of(FIELD_OPERAND_PREFIXES.begin(), FIELD_OPERAND_PREFIXES.end(),
+                       [kind](const auto& entry) { return entry.first == kind; });
+}
+
+bool readsWavefront(OperandKind kind) { return kind == OperandKind::WavefrontRms || kind == OperandKind::Strehl; }
 
 // The whole 8-ring hexapolar grid of 216 points, in units of the pupil
 // radius: the first-quadrant samples mirrored in x and y, each axis point once.
@@ -69,12 +81,42 @@ std::optional<std::vector<LandingPoint>> spotLandings(const OpticalDesign& launc
 }
 
 bool needsTable(const std::vector<Operand>& operands) {
-    return std::any_of(operands.begin(), operands.end(), [](const Operand& o) { return o.kind != OperandKind::SpotRms; });
+    return std::any_of(operands.begin(), operands.end(), [](const Operand& o) { return !isFieldOperand(o.kind); });
+}
+
+bool needsWavefront(const std::vector<Operand>& operands) {
+    return std::any_of(operands.begin(), operands.end(), [](const Operand& o) { return readsWavefront(o.kind); });
 }
 
 // A spot size with target 0 enters the merit as its rays' distances from the
 // centroid, which keeps the least-squares problem smooth where the spot is small.
 bool asRays(const Operand& operand) { return operand.kind == OperandKind::SpotRms && operand.target == 0; }
+// An RMS wavefront with target 0 enters it as its cells' wavefront errors, for the same reason.
+bool asCells(const Operand& operand) { return operand.kind == OperandKind::WavefrontRms && operand.target == 0; }
+
+constexpr size_t PUPIL_FUNCTION_CELLS = static_cast<size_t>(OPTIMISER_PUPIL_CELLS) * OPTIMISER_PUPIL_CELLS;
+
+// The wavefront of the design at the optimiser's sampling, or nothing.
+std::optional<WavefrontAnalysis> optimiserWavefront(const OpticalDesign& design) {
+    static const WavefrontSampling sampling = optimiserWavefrontSampling();
+    return analyseWavefront(design, sampling);
+}
+
+// The field point's wavefront when every one of its rays passes; a field
+// point that loses rays would lower its RMS by dropping them.
+const FieldWavefront* tracedField(const WavefrontAnalysis& analysis, FieldPoint field) {
+    for (const FieldWavefront& f : analysis.fields)
+        if (f.field == field) return f.failure || f.lostFraction > 0 ? nullptr : &f;
+    return nullptr;
+}
+
+std::optional<double> wavefrontValue(const WavefrontAnalysis& analysis, const Operand& operand) {
+    const FieldWavefront* field = tracedField(analysis, operand.field);
+    if (!field) return std::nullopt;
+    const double value = operand.kind == OperandKind::Strehl ? field->strehlMarechal : field->rmsWaves;
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
 
 // The residual table of a design that traces through every step, or nothing.
 std::optional<ResidualTable> completeTable(const OpticalDesign& design) {
@@ -105,12 +147,13 @@ constexpr double CLEARANCE_WEIGHT = 1e3;
 constexpr double FAILED_TERM = 1e10;
 
 // The merit's terms of a design: one per operand, two per ray of a spot
-// operand with target 0, one for the clearance when it is held.
+// operand with target 0, one per pupil cell of an RMS wavefront with target
+// 0, one for the clearance when it is held.
 class MeritTerms {
 public:
     MeritTerms(const std::vector<Operand>& operands, std::optional<double> minimumClearance)
         : operands_(operands), minimumClearance_(minimumClearance) {
-        for (const Operand& o : operands) count_ += asRays(o) ? 2 * spotPupil().size() : 1;
+        for (const Operand& o : operands) count_ += asRays(o) ? 2 * spotPupil().size() : asCells(o) ? PUPIL_FUNCTION_CELLS : 1;
         if (minimumClearance) ++count_;
     }
 
@@ -123,6 +166,11 @@ public:
             table = completeTable(design);
             if (!table) return false;
         }
+        std::optional<WavefrontAnalysis> wavefront;
+        if (needsWavefront(operands_)) {
+            wavefront = optimiserWavefront(design);
+            if (!wavefront) return false;
+        }
         OpticalDesign launchReady;
         try {
             launchReady = withLaunchPlane(design);
@@ -131,6 +179,23 @@ public:
         }
         size_t k = 0;
         for (const Operand& o : operands_) {
+            if (asCells(o)) {
+                const FieldWavefront* field = tracedField(*wavefront, o.field);
+                if (!field) return false;
+                // The squares of these terms add up to (weight x rms)².
+                const PupilFunction& pupil = field->pupil;
+                double area = 0;
+                for (const double a : pupil.amplitude) area += a;
+                for (size_t c = 0; c < PUPIL_FUNCTION_CELLS; ++c)
+                    terms[k++] = o.weight * std::sqrt(pupil.amplitude[c] / area) * pupil.opdWaves[c];
+                continue;
+            }
+            if (readsWavefront(o.kind)) {
+                const std::optional<double> value = wavefrontValue(*wavefront, o);
+                if (!value) return false;
+                terms[k++] = o.weight * (*value - o.target);
+                continue;
+            }
             if (o.kind != OperandKind::SpotRms) {
                 const std::optional<double> value = tableValue(*table, o);
                 if (!value) return false;
@@ -407,14 +472,26 @@ void forEachStart(int starts, bool parallel, Body&& body) {
 std::vector<double> operandValues(const OpticalDesign& design, const std::vector<Operand>& operands) {
     std::vector<double> values;
     const std::optional<ResidualTable> table = needsTable(operands) ? completeTable(design) : std::nullopt;
+    const std::optional<WavefrontAnalysis> wavefront = needsWavefront(operands) ? optimiserWavefront(design) : std::nullopt;
     for (const Operand& o : operands) {
-        if (o.kind != OperandKind::SpotRms) {
+        if (readsWavefront(o.kind)) {
+            values.push_back(wavefront ? wavefrontValue(*wavefront, o).value_or(NAN) : NAN);
+        } else if (o.kind != OperandKind::SpotRms) {
             values.push_back(table ? tableValue(*table, o).value_or(NAN) : NAN);
         } else {
             values.push_back(operandValue(design, o).value_or(NAN));
         }
     }
     return values;
+}
+
+// One operand of the kind per field point, weighted so that the merit is their root mean square.
+std::vector<Operand> overTheField(const OpticalDesign& design, OperandKind kind) {
+    const std::vector<FieldPoint> fields = wavefrontFieldPoints(design);
+    std::vector<Operand> operands;
+    const double weight = 1 / std::sqrt(static_cast<double>(fields.size()));
+    for (FieldPoint field : fields) operands.push_back({.kind = kind, .field = field, .weight = weight});
+    return operands;
 }
 
 }  // namespace
@@ -442,9 +519,11 @@ std::optional<Operand> operandNamed(std::string_view name) {
             if (FIELD_EDGE_VALUES[i].label == name.substr(side.size() + 1))
                 return Operand{.kind = OperandKind::FieldEdge, .index = i, .side = s};
     }
-    if (name.starts_with(SPOT_PREFIX))
+    for (const auto& [kind, prefix] : FIELD_OPERAND_PREFIXES) {
+        if (!name.starts_with(prefix)) continue;
         for (const auto& [field, word] : FIELD_WORDS)
-            if (name.substr(SPOT_PREFIX.size()) == word) return Operand{.kind = OperandKind::SpotRms, .field = field};
+            if (name.substr(prefix.size()) == word) return Operand{.kind = kind, .field = field};
+    }
     return std::nullopt;
 }
 
@@ -455,8 +534,11 @@ std::string operandName(const Operand& operand) {
             return std::string(FIELD_EDGE_SIDES[operand.side].label) + "." +
                    std::string(FIELD_EDGE_VALUES[operand.index].label);
         case OperandKind::SpotRms:
-            for (const auto& [field, word] : FIELD_WORDS)
-                if (field == operand.field) return std::string(SPOT_PREFIX) + std::string(word);
+        case OperandKind::WavefrontRms:
+        case OperandKind::Strehl:
+            for (const auto& [kind, prefix] : FIELD_OPERAND_PREFIXES)
+                for (const auto& [field, word] : FIELD_WORDS)
+                    if (kind == operand.kind && field == operand.field) return std::string(prefix) + std::string(word);
     }
     return {};
 }
@@ -467,11 +549,17 @@ std::vector<std::string> operandNames() {
     for (const FieldEdgeSide& side : FIELD_EDGE_SIDES)
         for (const FieldEdgeValue& v : FIELD_EDGE_VALUES)
             names.push_back(std::string(side.label) + "." + std::string(v.label));
-    for (const auto& [field, word] : FIELD_WORDS) names.push_back(std::string(SPOT_PREFIX) + std::string(word));
+    for (const auto& [kind, prefix] : FIELD_OPERAND_PREFIXES)
+        for (const auto& [field, word] : FIELD_WORDS) names.push_back(std::string(prefix) + std::string(word));
     return names;
 }
 
 std::optional<double> operandValue(const OpticalDesign& design, const Operand& operand) {
+    if (readsWavefront(operand.kind)) {
+        const std::optional<WavefrontAnalysis> wavefront = optimiserWavefront(design);
+        if (!wavefront) return std::nullopt;
+        return wavefrontValue(*wavefront, operand);
+    }
     if (operand.kind != OperandKind::SpotRms) {
         const std::optional<ResidualTable> table = completeTable(design);
         if (!table) return std::nullopt;
@@ -486,14 +574,16 @@ std::optional<double> operandValue(const OpticalDesign& design, const Operand& o
     }
 }
 
-std::vector<Operand> defaultMerit(const OpticalDesign& design) {
-    std::vector<FieldPoint> fields{FieldPoint::Centre};
-    if (design.fieldSin != 0) fields.insert(fields.end(), {FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y, FieldPoint::MirroredY});
-    std::vector<Operand> operands;
-    const double weight = 1 / std::sqrt(static_cast<double>(fields.size()));
-    for (FieldPoint field : fields) operands.push_back({.kind = OperandKind::SpotRms, .field = field, .weight = weight});
-    return operands;
+WavefrontSampling optimiserWavefrontSampling() {
+    WavefrontSampling sampling;
+    sampling.pupilCells = OPTIMISER_PUPIL_CELLS;
+    sampling.imageFigures = false;
+    return sampling;
 }
+
+std::vector<Operand> defaultMerit(const OpticalDesign& design) { return overTheField(design, OperandKind::WavefrontRms); }
+
+std::vector<Operand> spotMerit(const OpticalDesign& design) { return overTheField(design, OperandKind::SpotRms); }
 
 std::optional<double> optimiserClearance(const OpticalDesign& design) {
     return incomingBeamClearance(design, fieldClearanceSampling(design, OPTIMISER_RIM_POINTS));
@@ -526,7 +616,7 @@ std::string problemViolation(const OpticalDesign& design, const OptimiserProblem
     for (const Operand& o : problem.operands) {
         const bool fieldOperand = o.kind == OperandKind::FieldEdge ||
                                   (o.kind == OperandKind::Residual && RESIDUAL_VALUES[o.index].step > ResidualStep::FocalLengths) ||
-                                  (o.kind == OperandKind::SpotRms && o.field != FieldPoint::Centre);
+                                  (isFieldOperand(o.kind) && o.field != FieldPoint::Centre);
         if (fieldOperand && design.fieldSin == 0) return operandName(o) + " needs a field angle";
     }
     if (problem.starts < 1) return "at least one start";

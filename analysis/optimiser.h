@@ -1,8 +1,9 @@
 #pragma once
 // Damped least squares (Levenberg–Marquardt) on a design: chosen entered
 // values vary, within bounds and ties, to bring operands of the residual
-// table and the field points' spot sizes to their targets. Every change goes
-// through design/design_changes.h; the design that comes back always traces.
+// table and the field points' spot sizes, RMS wavefronts and Strehl ratios
+// to their targets. Every change goes through design/design_changes.h; the
+// design that comes back always traces.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/wavefront.h"
 #include "design/optical_design.h"
 #include "trace/ray_trace.h"
 
@@ -41,8 +43,14 @@ enum class OperandKind {
     Residual,   // a value of the residual table of the field centre or the image (RESIDUAL_VALUES)
     FieldEdge,  // a value of one field edge (FIELD_EDGE_SIDES x FIELD_EDGE_VALUES)
     SpotRms,    // the RMS spot radius of one field point, about its centroid
-    // The RMS wavefront and Strehl of a field point join here as kinds of
-    // their own once the wavefront analysis exists.
+    // The RMS wavefront of one field point in waves, piston and tilt removed
+    // (the report's rms_waves), at optimiserWavefrontSampling().
+    WavefrontRms,
+    // The Strehl ratio of one field point by Maréchal, exp(-(2πσ)²) of that
+    // RMS σ: the PSF's peak needs a Fourier transform per field point, too
+    // slow for every evaluation of the merit, and the two agree within 2 %
+    // where the Strehl ratio is above 0.6.
+    Strehl,
 };
 
 struct Operand {
@@ -57,7 +65,8 @@ struct Operand {
 // The operand of a printed label: a residual table label ("Coma'T", "F/ratio",
 // "B.F.L."), a field edge's label after its side ("-field.AST'"), or a field
 // point's spot size ("RMS.centre", "RMS.-x", "RMS.+x", "RMS.-y", "RMS.+y",
-// the field points as the report names them). Target 0, weight 1.
+// the field points as the report names them), RMS wavefront ("WFE.centre",
+// "WFE.-x", ...) or Strehl ratio ("Strehl.centre", ...). Target 0, weight 1.
 std::optional<Operand> operandNamed(std::string_view name);
 std::string operandName(const Operand& operand);
 // Every name operandNamed takes, in the order of the residual table.
@@ -67,11 +76,19 @@ std::vector<std::string> operandNames();
 // as far as the operand, or the value is not finite.
 std::optional<double> operandValue(const OpticalDesign& design, const Operand& operand);
 
-// The merit used when no operand is given: the RMS spot radius over the field
+// The wavefront the optimiser reads: 32 × 32 area-exact cells across the
+// pupil (about 800 rays a field point) at the program's wavelength, without
+// the image figures. Its RMS agrees with the report's 128 × 128 figure within
+// 1 % on the examples.
+constexpr int OPTIMISER_PUPIL_CELLS = 32;
+WavefrontSampling optimiserWavefrontSampling();
+
+// The merit used when no operand is given: the RMS wavefront over the field
 // points (the centre alone without a field angle), each weighted so that the
-// merit is the root mean square of their spot radii. The RMS wavefront takes
-// its place once the wavefront analysis exists.
+// merit is the root mean square of their RMS wavefronts, in waves.
 std::vector<Operand> defaultMerit(const OpticalDesign& design);
+// The RMS spot radius over the same field points, weighted alike.
+std::vector<Operand> spotMerit(const OpticalDesign& design);
 
 // The clearance that the optimiser holds: incomingBeamClearance
 // (workshop_figures.h) over the design's field points, with rims of
@@ -130,8 +147,11 @@ struct OptimiserResult {
 
 // The merit of the design: the root of the sum of the squared weighted
 // differences from the targets (a spot size with target 0 as its rays'
-// distances from their centroid), with the clearance's shortfall as a heavy
-// term. Nothing when the design does not trace.
+// distances from their centroid, an RMS wavefront with target 0 as its pupil
+// cells' wavefront errors, each by the root of its share of the pupil's
+// area), with the clearance's shortfall as a heavy term. Nothing when the
+// design does not trace, or a ray of a field point that a wavefront operand
+// reads misses a surface.
 std::optional<double> designMerit(const OpticalDesign& design, const OptimiserProblem& problem);
 
 // Runs the problem, which problemViolation accepts. Nothing when the starting

@@ -235,6 +235,7 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
         result.pupil.amplitude[sampleCell[i]] = samples[i].weight;
         result.pupil.opdWaves[sampleCell[i]] = tiltRemoved[i];
     }
+    if (!sampling.imageFigures) return result;
 
     // The geometric spot about its centroid, each ray with its cell's area.
     double sw = 0, sx = 0, sy = 0;

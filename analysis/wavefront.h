@@ -41,6 +41,10 @@ struct WavefrontSampling {
     // Threads the field points are analysed on, one each at most (0: every
     // core; one in the browser build). The figures are the same for any number.
     int threads = 0;
+    // False: the wavefront figures and the pupil function only, without the
+    // geometric spot, the PSF, the MTF and the encircled energy (the
+    // optimiser's merit, evaluated many times over).
+    bool imageFigures = true;
 };
 
 struct ZernikeCoefficient {

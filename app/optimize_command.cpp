@@ -199,7 +199,7 @@ std::optional<Operand> parseTarget(const std::string& item, std::string& error) 
     const size_t at = item.find('@', eq == std::string::npos ? 0 : eq);
     std::optional<Operand> operand = operandNamed(item.substr(0, eq));
     if (!operand) {
-        error = "unknown operand '" + item.substr(0, eq) + "' (a label of the residual table, -field.LABEL, +field.LABEL or RMS.centre, RMS.-x, RMS.+x, RMS.-y, RMS.+y)";
+        error = "unknown operand '" + item.substr(0, eq) + "' (a label of the residual table, -field.LABEL, +field.LABEL, or RMS., WFE. or Strehl. before centre, -x, +x, -y or +y)";
         return std::nullopt;
     }
     const std::optional<double> value = eq == std::string::npos ? std::nullopt : numberIn(item.substr(eq + 1, at - eq - 1));
@@ -267,6 +267,11 @@ struct NamedResult {
     const OpticalDesign& design;
 };
 
+// What the merit was made of: the targets given, or the default.
+std::string meritWords(const OptimiserProblem& problem) {
+    return problem.operands.empty() ? "RMS wavefront over the field, waves" : "the targets given";
+}
+
 std::string optimizeText(const NamedResult& r) {
     std::string text;
     text += leftColumn("variable", 16) + column("before", 18) + column("after", 18) + "\n";
@@ -289,7 +294,8 @@ std::string optimizeText(const NamedResult& r) {
                 column(fixed(r.result.clearanceBefore.value_or(NAN), 9), 16) +
                 column(fixed(r.result.clearanceAfter.value_or(NAN), 9), 16) + "\n";
     const bool fell = r.result.meritAfter < r.result.meritBefore;
-    text += "\nmerit " + fixed(r.result.meritBefore, 9) + " before, " + fixed(r.result.meritAfter, 9) + " after " +
+    text += "\nmerit (" + meritWords(r.problem) + ") " + fixed(r.result.meritBefore, 9) + " before, " +
+            fixed(r.result.meritAfter, 9) + " after " +
             std::to_string(r.result.iterationMerits.size()) + " iterations" +
             (r.problem.starts > 1 ? " of start " + std::to_string(r.result.bestStart + 1) + " of " +
                                         std::to_string(r.problem.starts)
@@ -331,7 +337,8 @@ nlohmann::ordered_json optimizeJson(const NamedResult& r) {
         json["clearance"] = {{"min", *r.problem.minimumClearance},
                              {"before", number(r.result.clearanceBefore.value_or(NAN))},
                              {"after", number(r.result.clearanceAfter.value_or(NAN))}};
-    json["merit"] = {{"before", r.result.meritBefore},
+    json["merit"] = {{"used", r.problem.operands.empty() ? "rms_wavefront" : "targets"},
+                     {"before", r.result.meritBefore},
                      {"after", r.result.meritAfter},
                      {"fell", r.result.meritAfter < r.result.meritBefore}};
     json["iterations"] = r.result.iterationMerits;

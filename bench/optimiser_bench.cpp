@@ -1,7 +1,9 @@
 // The optimiser: the classical Cassegrain made aplanatic (both conics, edge
-// coma and spherical aberration), six variables of a tilted three-mirror
-// system on the field points' RMS, and the global mode's starts on one
-// thread against all cores.
+// coma and spherical aberration) and on the default merit (the RMS wavefront
+// over the field), six variables of a tilted three-mirror system on the
+// default merit and on the field points' RMS spot radii, and the global
+// mode's starts on one thread against all cores. The goals on one core:
+// under 100 ms for the Cassegrain, under 1 s for the six variables.
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
@@ -32,15 +34,25 @@ void optimiseOnOneThread(benchmark::State& bench, const OpticalDesign& design, c
     bench.counters["evaluations"] = evaluations;
 }
 
-void BM_CassegrainToAplanat(benchmark::State& bench) {
+// The guide's classical Cassegrain, both conics free.
+OpticalDesign classicalCassegrain() {
     OpticalDesign design;
     buildDesign(design, {{64, 1, 0, 22.5}, {-28.5, 4, 0, 28.5}, {0, 0, 0, 0}}, 8, 0.25);
-    const OptimiserProblem problem{
-        .variables = {vary(DesignValue::ConicConstant, 1), vary(DesignValue::ConicConstant, 2)},
-        .operands = {target("-field.Coma'T", 0), target("LA'S", 0)}};
-    optimiseOnOneThread(bench, design, problem);
+    return design;
+}
+
+const std::vector<OptimiserVariable> BOTH_CONICS = {vary(DesignValue::ConicConstant, 1), vary(DesignValue::ConicConstant, 2)};
+
+void BM_CassegrainToAplanat(benchmark::State& bench) {
+    const OptimiserProblem problem{.variables = BOTH_CONICS, .operands = {target("-field.Coma'T", 0), target("LA'S", 0)}};
+    optimiseOnOneThread(bench, classicalCassegrain(), problem);
 }
 BENCHMARK(BM_CassegrainToAplanat)->Name("Optimiser/cassegrain_to_aplanat")->Unit(benchmark::kMillisecond);
+
+void BM_CassegrainDefaultMerit(benchmark::State& bench) {
+    optimiseOnOneThread(bench, classicalCassegrain(), {.variables = BOTH_CONICS});
+}
+BENCHMARK(BM_CassegrainDefaultMerit)->Name("Optimiser/cassegrain_default_merit")->Unit(benchmark::kMillisecond);
 
 // A tilted paraboloid folded twice by 45° flats onto a slightly tilted focal plane.
 OpticalDesign tiltedThreeMirror() {
@@ -62,10 +74,23 @@ void BM_TiltedThreeMirrorSixVariables(benchmark::State& bench) {
 }
 BENCHMARK(BM_TiltedThreeMirrorSixVariables)->Name("Optimiser/tilted_three_mirror_six_variables")->Unit(benchmark::kMillisecond);
 
-// 32 starts on the given number of threads (1: one after the other).
+void BM_TiltedThreeMirrorSixVariablesSpotMerit(benchmark::State& bench) {
+    const OpticalDesign design = tiltedThreeMirror();
+    OptimiserProblem problem = sixVariables();
+    problem.operands = spotMerit(design);
+    optimiseOnOneThread(bench, design, problem);
+}
+BENCHMARK(BM_TiltedThreeMirrorSixVariablesSpotMerit)
+    ->Name("Optimiser/tilted_three_mirror_six_variables_spot_merit")
+    ->Unit(benchmark::kMillisecond);
+
+// 32 starts on the given number of threads (1: one after the other), on the
+// spot merit: the speed-up is the threads', and on the default merit the
+// serial run takes some 40 s.
 void BM_GlobalStarts(benchmark::State& bench) {
     const OpticalDesign design = tiltedThreeMirror();
     OptimiserProblem problem = sixVariables();
+    problem.operands = spotMerit(design);
     problem.starts = 32;
     problem.maxIterations = 20;
     const auto threads = static_cast<size_t>(bench.range(0));

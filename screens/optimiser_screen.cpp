@@ -23,16 +23,19 @@ constexpr int MERIT_ROW = 22;
 constexpr int PROGRESS_ROW = 24;
 constexpr uint8_t MARK = '*';
 
-// The merits the screen offers: the RMS spot radius over the field points,
-// or targets of zero for labels of the residual table.
+// The merits the screen offers: the RMS wavefront over the field points (the
+// optimiser's own merit without targets), the RMS spot radius over them, or
+// targets of zero for labels of the residual table.
 struct MeritChoice {
     const char* words;
     std::vector<const char*> targets;
+    bool spotRadius = false;
 };
 
 const std::vector<MeritChoice>& meritChoices() {
     static const std::vector<MeritChoice> choices = {
-        {"RMS spot radius over the field", {}},
+        {"RMS wavefront over the field", {}},
+        {"RMS spot radius over the field", {}, true},
         {"Coma'T = 0 at the field centre", {"Coma'T"}},
         {"Coma'T = 0 and ast' = 0 at the field centre", {"Coma'T", "ast'"}},
         {"LA'S = 0 and -field.Coma'T = 0 (an aplanat)", {"LA'S", "-field.Coma'T"}},
@@ -126,6 +129,7 @@ struct OptimiserScreen {
             for (int c = 0; c < 4; ++c)
                 if (marked[static_cast<size_t>(i - 1)][static_cast<size_t>(c)])
                     p.variables.push_back({.variable = {COLUMN_VALUES[static_cast<size_t>(c)], i}});
+        if (meritChoices()[merit].spotRadius) p.operands = spotMerit(state.design);
         for (const char* name : meritChoices()[merit].targets) p.operands.push_back(*operandNamed(name));
         // A design that starts clear of its incoming beam stays clear of it.
         const std::optional<double> clearance = optimiserClearance(state.design);

@@ -1,6 +1,7 @@
 // Whole-program sessions of the optimiser screen (Alt+O): the tilted
 // example's secondary tilt marked and run for zero centre coma, the result
 // kept (Trace then shows it) or declined (the design bit for bit as loaded),
+// the focal surface's tilt run on the opening merit (the RMS wavefront),
 // a run stopped with Escape, and the key without a design.
 #include <gtest/gtest.h>
 
@@ -17,9 +18,10 @@ namespace {
 const std::string EXAMPLES = std::string(QUANDOMETRIX_TEST_DATA) + "/../../examples/";
 
 // The tilted example loaded, the optimiser screen opened, the secondary's
-// tilt marked (down one row, right two columns) and the merit turned once,
-// to the centre's Coma'T.
-const std::string MARK_SECONDARY_TILT_FOR_COMA = "Ltilted6<Enter><Alt-O><shot opened><Down><Right><Right> M<shot marked>";
+// tilt marked (down one row, right two columns) and the merit turned twice,
+// past the RMS spot radius to the centre's Coma'T.
+const std::string MARK_SECONDARY_TILT_FOR_COMA =
+    "Ltilted6<Enter><Alt-O><shot opened><Down><Right><Right> M<shot spots>M<shot marked>";
 
 // The tilt of the secondary at which the tilted example's centre Coma'T
 // vanishes, as the optimize command finds it (guide, section 11.5).
@@ -49,7 +51,8 @@ TEST(OptimiserSession, ScreenShowsTheSurfacesTheMarksAndTheMerit) {
     EXPECT_EQ(textAt(opened, 4, 15, 19), " 240 ");
     EXPECT_EQ(opened.cell(4, 15).bg, 7) << "the cursor";
     EXPECT_EQ(textAt(opened, 4, 43, 47), " 2.5 ");
-    EXPECT_EQ(textAt(opened, 22, 1, 41), "Merit (M): RMS spot radius over the field");
+    EXPECT_EQ(textAt(opened, 22, 1, 41), "Merit (M): RMS wavefront over the field  ");
+    EXPECT_EQ(textAt(s.session.shot("spots"), 22, 1, 41), "Merit (M): RMS spot radius over the field");
     // The focal surface has no separation.
     EXPECT_EQ(textAt(opened, 6, 56, 70), std::string(15, ' ')) << screenDump(opened);
 
@@ -87,6 +90,20 @@ TEST(OptimiserSession, KeptDesignIsTheComaFreeOneThatTraceShows) {
     EXPECT_TRUE(coma == "    0.000000" || coma == "   -0.000000") << screenDump(trace);
     EXPECT_NE(textAt(s.session.shot("listing"), 5, 1, 80).find("-6.626367"), std::string::npos)
         << screenDump(s.session.shot("listing"));
+}
+
+// The merit the screen opens with is the optimiser's default, the RMS
+// wavefront over the field: the focal surface's tilt marked and run gives the
+// optimiser's own result for the same problem, the beam held clear.
+TEST(OptimiserSession, OpeningMeritIsTheRmsWavefront) {
+    Session s("Ltilted6<Enter><Alt-O><Down><Down><Right><Right> <Enter><shot asked>Y");
+    ASSERT_EQ(s.session.run(), 0);
+    const std::optional<OptimiserResult> expected =
+        optimiseDesign(loadedExample(), {.variables = {{.variable = {DesignValue::Tilt, 3}}}, .minimumClearance = 0});
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(operandName(expected->operands.front()), "WFE.centre");
+    EXPECT_EQ(s.session.state().design.surface(3).tiltDeg, expected->design.surface(3).tiltDeg);
+    EXPECT_NE(s.session.state().design.surface(3).tiltDeg, loadedExample().surface(3).tiltDeg);
 }
 
 TEST(OptimiserSession, DeclinedDesignStaysBitForBitAsItWas) {

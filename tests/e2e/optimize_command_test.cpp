@@ -2,6 +2,7 @@
 // the input it leaves alone, its JSON, and its refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -55,6 +56,27 @@ TEST_F(OptimizeCommandTest, WritesTheOptimisedDesignBesideTheInputAndLeavesTheIn
     EXPECT_LT(std::abs(computeResidualTable(design).comaTangential), 1e-9 * 240);
     EXPECT_NE(run.out.find("2.tilt                -5.000000000      -6.626367030"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("the merit fell"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nmerit (the targets given) 0.001221160 before"), std::string::npos) << run.out;
+}
+
+// Without a target the merit is the RMS wavefront over the five field points,
+// each operand weighted 1/√5, and both outputs say so.
+TEST_F(OptimizeCommandTest, WithoutATargetTheMeritIsTheRmsWavefrontAndSaysSo) {
+    const CommandRun text = optimize("tilted6.qd --vary=focus.tilt");
+    ASSERT_EQ(text.status, EXIT_OK) << text.err;
+    EXPECT_NE(text.out.find("\nmerit (RMS wavefront over the field, waves) "), std::string::npos) << text.out;
+    for (const char* row : {"\nWFE.centre          0.000000     0.447 ", "\nWFE.+y              0.000000     0.447 "})
+        EXPECT_NE(text.out.find(row), std::string::npos) << text.out;
+    const CommandRun run = optimize("tilted6.qd --vary=focus.tilt --out=json.qd --format=json");
+    ASSERT_EQ(run.status, EXIT_OK) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["merit"]["used"], "rms_wavefront");
+    ASSERT_EQ(json["operands"].size(), 5u);
+    EXPECT_EQ(json["operands"][0]["name"], "WFE.centre");
+    EXPECT_EQ(json["operands"][4]["name"], "WFE.+y");
+    EXPECT_DOUBLE_EQ(json["operands"][0]["weight"].get<double>(), 1 / std::sqrt(5.0));
+    EXPECT_TRUE(json["merit"]["fell"]);
+    EXPECT_EQ(written("json.qd").surface(3).tiltDeg, written("tilted6-opt.qd").surface(3).tiltDeg);
 }
 
 TEST_F(OptimizeCommandTest, JsonGivesTheValuesAndEachIterationsMerit) {
@@ -70,6 +92,7 @@ TEST_F(OptimizeCommandTest, JsonGivesTheValuesAndEachIterationsMerit) {
     EXPECT_EQ(json["operands"][0]["weight"], 2.0);
     EXPECT_NEAR(json["operands"][0]["after"].get<double>(), 0.0005, 1e-12);
     EXPECT_TRUE(json["merit"]["fell"]);
+    EXPECT_EQ(json["merit"]["used"], "targets");
     ASSERT_FALSE(json["iterations"].empty());
     EXPECT_EQ(json["iterations"].back(), json["merit"]["after"]);
     const OpticalDesign design = written("new.qd");
@@ -108,6 +131,9 @@ TEST_F(OptimizeCommandTest, BadCommandLinesAndFilesWriteNothing) {
         {"tilted6.qd --vary=2.tilt:x:1", "bounds are written VAR:MIN:MAX (either may be empty), not '2.tilt:x:1'"},
         {"tilted6.qd --vary=2.tilt=2*3.tilt", "a tied value follows a value that is not free at surface 2"},
         {"tilted6.qd --vary=2.tilt --target=Coma=0", nullptr},
+        {"tilted6.qd --vary=2.tilt --target=WFE.x=0",
+         "unknown operand 'WFE.x' (a label of the residual table, -field.LABEL, +field.LABEL, or RMS., WFE. or Strehl. "
+         "before centre, -x, +x, -y or +y)"},
         {"tilted6.qd --vary=2.tilt \"--target=Coma'T=0@0\"", nullptr},
         {"tilted6.qd --vary=2.tilt --starts=4", "--starts needs a variable with both bounds (VAR:MIN:MAX) to draw the starts from"},
         {"tilted6.qd --vary=2.tilt --starts=0", "--starts needs a whole number from 1 to 100000, not '0'"},

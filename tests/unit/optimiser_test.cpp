@@ -1,13 +1,17 @@
-// The optimiser against closed forms: the paraboloid, the Ritchey–Chrétien
-// aplanat, the tilted secondary's coma-free tilt found by bisection; its
-// bounds, ties, failed traces and global mode.
+// The optimiser against closed forms: the paraboloid, the paraxial focus,
+// the spherical aberration of a sphere, the Ritchey–Chrétien aplanat, the
+// tilted secondary's coma-free tilt found by bisection; its bounds, ties,
+// failed traces and global mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "analysis/focal_plane_positioning.h"
 #include "analysis/optimiser.h"
 #include "analysis/residual_table.h"
+#include "analysis/wavefront.h"
 #include "analysis/workshop_figures.h"
 #include "design/design_changes.h"
 #include "design/design_file.h"
@@ -47,7 +51,10 @@ TEST(OptimiserOperands, EveryPrintedLabelNamesAnOperandAndBack) {
     EXPECT_EQ(operandNamed("-field.AST'")->kind, OperandKind::FieldEdge);
     EXPECT_EQ(operandNamed("+field.Coma'T")->side, 1u);
     EXPECT_EQ(operandNamed("RMS.+x")->field, FieldPoint::PlusX);
-    for (const char* unknown : {"coma'T", "-field", "-field.", "+field.F/ratio", "RMS.", "RMS.x", ""})
+    EXPECT_EQ(operandNamed("WFE.-y")->kind, OperandKind::WavefrontRms);
+    EXPECT_EQ(operandNamed("WFE.-y")->field, FieldPoint::Y);
+    EXPECT_EQ(operandNamed("Strehl.centre")->kind, OperandKind::Strehl);
+    for (const char* unknown : {"coma'T", "-field", "-field.", "+field.F/ratio", "RMS.", "RMS.x", "WFE.", "Strehl.x", ""})
         EXPECT_FALSE(operandNamed(unknown)) << unknown;
 }
 
@@ -68,6 +75,123 @@ TEST(Optimiser, SphereWithItsConicFreeBecomesTheParaboloid) {
     EXPECT_EQ(result->valuesAfter[0], result->design.surface(1).conicConstant);
     // The merit of a spot with target 0 is its RMS radius.
     EXPECT_NEAR(result->meritBefore, result->operandsBefore[0], 1e-15);
+}
+
+// The same sphere under the default merit, the RMS wavefront at the field
+// centre alone (no field angle): the paraboloid's wavefront is flat, so the
+// merit falls to zero at conic 1 as well.
+TEST(Optimiser, DefaultMeritTakesTheSphereToTheParaboloid) {
+    OpticalDesign design;
+    buildDesign(design, {{100, 0, 0, 50}, {0, 0, 0, 0}}, 10, 0);
+    const std::optional<OptimiserResult> result = optimiseDesign(design, {.variables = {vary(DesignValue::ConicConstant, 1)}});
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->operands.size(), 1u);
+    EXPECT_EQ(operandName(result->operands[0]), "WFE.centre");
+    EXPECT_NEAR(result->design.surface(1).conicConstant, 1, 1e-6);
+    EXPECT_LT(result->meritAfter, 1e-6);
+    EXPECT_GT(result->meritBefore, 0.1);
+}
+
+// Targets other than zero are met as single terms. A sphere of radius 100 at
+// f/10 has W040 = h⁴/(4R³) = 0.44 wave, an RMS of 0.13 wave and a Strehl ratio
+// of 0.5; its conic finds a Strehl ratio of 0.8 (Maréchal's criterion, λ/14
+// RMS) and an RMS of 0.05 wave on the way to the paraboloid, where the
+// aberration, proportional to 1 - conic, has gone down to that.
+TEST(Optimiser, WavefrontTargetsAreMet) {
+    OpticalDesign design;
+    buildDesign(design, {{100, 0, 0, 50}, {0, 0, 0, 0}}, 5, 0);
+    ASSERT_LT(operandValue(design, target("Strehl.centre", 0)).value(), 0.6);
+    for (const auto& [name, value] : {std::pair{"Strehl.centre", 0.8}, std::pair{"WFE.centre", 0.05}}) {
+        const OptimiserProblem problem{.variables = {vary(DesignValue::ConicConstant, 1)}, .operands = {target(name, value)}};
+        const std::optional<OptimiserResult> result = optimiseDesign(design, problem);
+        ASSERT_TRUE(result) << name;
+        EXPECT_NEAR(result->operandsAfter[0], value, 1e-9) << name;
+        EXPECT_GT(result->valuesAfter[0], 0) << name;
+        EXPECT_LT(result->valuesAfter[0], 1) << name;
+    }
+}
+
+// A paraboloid (R = 100, f = 50) with its focal plane 0.5 beyond the focus and
+// the focus free: pure defocus, which vanishes at the paraxial focus f = R/2,
+// the paraboloid's one perfect image of the axial point.
+TEST(Optimiser, DefaultMeritBringsADefocusedParaboloidToItsFocus) {
+    OpticalDesign design;
+    buildDesign(design, {{100, 1, 0, 50.5}, {0, 0, 0, 0}}, 10, 0);
+    const std::optional<OptimiserResult> result = optimiseDesign(design, {.variables = {vary(DesignValue::Separation, 1)}});
+    ASSERT_TRUE(result);
+    EXPECT_NEAR(result->design.surface(1).separation, 50, 1e-6);
+    EXPECT_LT(result->meritAfter, 1e-6);
+}
+
+// A sphere of radius R = 2f at its paraxial focus has W040 = h⁴/(4R³)
+// (Schroeder, Astronomical Optics, §5.1), whose RMS over the disc about its
+// piston is W040·√(4/45); the Strehl operand is Maréchal's exp(-(2πσ)²) of
+// that RMS. The optimiser's 32-cell sampling runs low by up to 1 % (0.9 %
+// here, where the report's 128 cells come within 0.5 %): it meets the closed
+// form, and the report's figure on every example (0.3 to 0.8 % low), within
+// 1 %, or 1e-4 waves where the wavefront is all but flat.
+TEST(OptimiserOperands, WavefrontOperandsAreTheReportsAtACoarserSampling) {
+    OpticalDesign sphere;
+    const double f = 80, h = 5;
+    buildDesign(sphere, {{2 * f, 0, 0, f}, {0, 0, 0, 0}}, 2 * h, 0);
+    const double w040 = std::pow(h, 4) / (4 * std::pow(2 * f, 3)) / DEFAULT_WAVELENGTH_INCH;
+    const double rms = operandValue(sphere, target("WFE.centre", 0)).value();
+    EXPECT_NEAR(rms / (w040 * std::sqrt(4.0 / 45)), 1, 0.01);
+    const double sigma = 2 * std::numbers::pi * rms;
+    EXPECT_DOUBLE_EQ(operandValue(sphere, target("Strehl.centre", 0)).value(), std::exp(-(sigma * sigma)));
+    for (const char* name : {"newton8", "cass8", "rc8", "tilted6"}) {
+        const OpticalDesign design = example(name);
+        const std::optional<WavefrontAnalysis> report = analyseWavefront(design, WavefrontSampling{});
+        ASSERT_TRUE(report) << name;
+        for (const FieldWavefront& field : report->fields) {
+            const Operand wfe{.kind = OperandKind::WavefrontRms, .field = field.field};
+            // Flat wavefronts (the paraboloids' centres, 1e-10 waves) differ by their rounding.
+            EXPECT_NEAR(operandValue(design, wfe).value(), field.rmsWaves, std::max(0.01 * field.rmsWaves, 1e-4))
+                << name << " " << operandName(wfe);
+        }
+    }
+}
+
+// The optimiser's sampling leaves out the image figures and nothing else: the
+// wavefront, its Strehl ratio by Maréchal and the pupil function are those of
+// the full analysis at the same cells, bit for bit.
+TEST(OptimiserOperands, WavefrontWithoutImageFiguresIsTheSameWavefront) {
+    const OpticalDesign design = example("cass8");
+    WavefrontSampling full;
+    full.pupilCells = OPTIMISER_PUPIL_CELLS;
+    full.psfGrid = 2 * OPTIMISER_PUPIL_CELLS;
+    const std::optional<WavefrontAnalysis> withImage = analyseWavefront(design, full);
+    const std::optional<WavefrontAnalysis> without = analyseWavefront(design, optimiserWavefrontSampling());
+    ASSERT_TRUE(withImage && without);
+    ASSERT_EQ(without->fields.size(), withImage->fields.size());
+    for (size_t i = 0; i < without->fields.size(); ++i) {
+        const FieldWavefront& a = without->fields[i];
+        const FieldWavefront& b = withImage->fields[i];
+        EXPECT_EQ(a.rmsWaves, b.rmsWaves);
+        EXPECT_EQ(a.strehlMarechal, b.strehlMarechal);
+        EXPECT_EQ(a.obstructedFraction, b.obstructedFraction);
+        EXPECT_EQ(a.pupil.amplitude, b.pupil.amplitude);
+        EXPECT_EQ(a.pupil.opdWaves, b.pupil.opdWaves);
+        EXPECT_TRUE(a.image.intensity.empty());
+        EXPECT_FALSE(b.image.intensity.empty());
+    }
+}
+
+// The default merit's least-squares terms are each pupil cell's wavefront
+// error by the root of its share of the area, so the merit is the root mean
+// square of the field points' RMS wavefronts.
+TEST(OptimiserOperands, DefaultMeritIsTheRootMeanSquareOfTheFieldsRmsWavefront) {
+    const OpticalDesign design = example("tilted6");
+    const std::vector<Operand> merit = defaultMerit(design);
+    ASSERT_EQ(merit.size(), 5u);
+    double squares = 0;
+    for (const Operand& o : merit) squares += std::pow(operandValue(design, o).value(), 2);
+    EXPECT_NEAR(designMerit(design, {}).value() / std::sqrt(squares / 5), 1, 1e-12);
+    OpticalDesign centreOnly = design;
+    setFieldAngle(centreOnly, 0);
+    ASSERT_EQ(defaultMerit(centreOnly).size(), 1u);
+    EXPECT_NEAR(designMerit(centreOnly, {}).value(), operandValue(centreOnly, target("WFE.centre", 0)).value(), 1e-12);
+    EXPECT_NE(problemViolation(centreOnly, {.variables = {vary(DesignValue::Tilt, 2)}, .operands = {target("Strehl.-x", 0.8)}}), "");
 }
 
 // The classical Cassegrain of the guide (m = 3, f1 = 32, e = 6, 8 inches)
@@ -123,22 +247,26 @@ TEST(Optimiser, TiltedSecondaryFindsTheCentreComaRootOfTheTable) {
     EXPECT_NEAR(result->valuesAfter[0], (low + high) / 2, 1e-7);
 }
 
-// Only the focal surface's tilt free, merit the field points' RMS: within
-// 0.02 degree of the tilt Focus takes from the table (the mean of the sagittal and tangential
-// image tilts from the marginal rays' foci). The two differ because the
-// table's tilt is that of a line through two foci per edge, while the RMS
-// weighs every ray of the five spots, the y field's included.
+// Only the focal surface's tilt free, on the field points' RMS spot radius
+// and on the default merit, their RMS wavefront: each within 0.02 degree of
+// the tilt Focus takes from the table (the mean of the sagittal and
+// tangential image tilts from the marginal rays' foci). They differ because
+// the table's tilt is that of a line through two foci per edge, while the
+// spot radius weighs every ray's distance on the focal surface and the
+// wavefront every ray's path, the y field's included.
 TEST(Optimiser, FocalSurfaceTiltNearTheTiltOfFocus) {
     OpticalDesign design = example("tilted6");
-    const double focusTilt = computeResidualTable(design).bestTilt;
+    const double focusTilt = computeResidualTable(design).bestTilt;  // -3.7491
     setTilt(design, 3, 0);
-    const OptimiserProblem problem{.variables = {vary(DesignValue::Tilt, 3)}};
-    const std::optional<OptimiserResult> result = optimiseDesign(design, problem);
-    ASSERT_TRUE(result);
-    // -3.7329 against -3.7491 degrees.
-    EXPECT_NEAR(result->valuesAfter[0], focusTilt, 0.02);
-    EXPECT_GT(std::abs(result->valuesAfter[0] - focusTilt), 1e-3);
-    EXPECT_LT(result->meritAfter, result->meritBefore);
+    // -3.7329 on the spot radius, -3.7355 on the wavefront.
+    for (const std::vector<Operand>& merit : {spotMerit(design), std::vector<Operand>{}}) {
+        const OptimiserProblem problem{.variables = {vary(DesignValue::Tilt, 3)}, .operands = merit};
+        const std::optional<OptimiserResult> result = optimiseDesign(design, problem);
+        ASSERT_TRUE(result);
+        EXPECT_NEAR(result->valuesAfter[0], focusTilt, 0.02) << operandName(result->operands[0]);
+        EXPECT_GT(std::abs(result->valuesAfter[0] - focusTilt), 1e-3);
+        EXPECT_LT(result->meritAfter, result->meritBefore);
+    }
 }
 
 TEST(Optimiser, BoundsHoldTheValueShortOfTheRoot) {
