@@ -18,15 +18,20 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
+    let response;
     try {
-      const response = await fetch(request);
-      if (response.ok) await cache.put(request, response.clone());
-      return response;
+      response = await fetch(request);
     } catch (error) {
-      const kept = await cache.match(request, {ignoreSearch: true});
+      const kept = await caches.match(request, {ignoreSearch: true});
       if (kept) return kept;
       throw error;
     }
+    // The copy is kept beside the answer: a copy that cannot be kept (a full
+    // disk) never costs the page the file it asked for.
+    if (response.ok) {
+      const copy = response.clone();
+      event.waitUntil(caches.open(CACHE).then((cache) => cache.put(request, copy)).catch(() => {}));
+    }
+    return response;
   })());
 });
