@@ -8,10 +8,12 @@ layout's incoming beam starts on the drawing's edge, on the side the light
 comes from; the numbers on every plot's axes sit where their values fall, the
 MTF's and the encircled energy's axes span the JSON's frequencies and radii
 (0 to 1 up the side) and each curve ends on the JSON's values; each ray fan's
-axis spans its fans' largest aberration with a tenth to spare. With --clearance, the drawn gap between the incoming beam and
+axis spans its fans' largest aberration with a tenth to spare, and with
+--fan-aberration=A (design units, from rays the caller traced) that largest
+aberration is A. With --clearance, the drawn gap between the incoming beam and
 surface 2 equals the JSON's clearance at the drawing's scale.
 
-usage: check_design_sheet.py SHEET.html REPORT.json [--clearance]
+usage: check_design_sheet.py SHEET.html REPORT.json [--fan-aberration=A] [--clearance]
 """
 import json
 import math
@@ -279,7 +281,7 @@ def check_encircled_energy(root, report):
                      "encircled", um)
 
 
-def check_ray_fans(root, report):
+def check_ray_fans(root, report, traced):
     frames = plot_frames("ray fans", root)
     fans = classed(root, "polyline", "fan")
     if not frames or len(fans) > len(frames):
@@ -298,11 +300,16 @@ def check_ray_fans(root, report):
         fail("ray fans: the plots' scales differ")
     if largest > 0 and not close(half, 1.1 * largest, relative=1e-3, absolute=1e-3 * half):
         fail(f"ray fans: the axis reaches {half:.6g} µm for a largest aberration of {largest:.6g} µm")
+    if traced is not None:
+        um = traced * (1000 if report["units"] == "mm" else 25400)
+        if not close(half, 1.1 * um if um > 0 else 1, relative=1e-3):
+            fail(f"ray fans: the axis reaches {half:.6g} µm, the traced rays' largest aberration is {um:.6g} µm")
 
 
 def main():
     path, report_path = sys.argv[1], sys.argv[2]
     clearance = "--clearance" in sys.argv[3:]
+    fan = [float(a.split("=", 1)[1]) for a in sys.argv[3:] if a.startswith("--fan-aberration=")]
     with open(path, "rb") as file:
         sheet = file.read().decode("utf-8")  # strict: invalid UTF-8 fails
     with open(report_path, encoding="utf-8") as file:
@@ -314,7 +321,7 @@ def main():
             fail(f"no {needed} figure (found {names})")
     checks = {"spots": check_spots, "through_focus": check_through_focus, "footprints": check_footprints,
               "layout": lambda root, report: check_layout(root, report, clearance),
-              "mtf": check_mtf, "encircled_energy": check_encircled_energy, "ray_fans": check_ray_fans}
+              "mtf": check_mtf, "encircled_energy": check_encircled_energy, "ray_fans": lambda root, report: check_ray_fans(root, report, fan[0] if fan else None)}
     for name, svg in figures:
         try:
             root = ET.fromstring(svg)
