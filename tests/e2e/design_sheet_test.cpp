@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 // The largest transverse aberration, in design units, of the rays a ray fan
 // draws: each field point's rays along the pupil's line in the field's
 // direction (measured along it) and across it (measured across), from the
-// chief ray on the focal surface. 0 when the launch plane cannot be placed.
+// chief ray on the focal surface; NaN when the file is not a design.
 double largestFanAberration(const std::string& path) {
     const std::optional<OpticalDesign> read = readDesignFile(path.substr(0, path.size() - 3), OpticalDesign{}).design;
     if (!read) return NAN;
