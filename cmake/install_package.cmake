@@ -1,6 +1,7 @@
 # What `cmake --install` puts on the system, and the Debian package that
 # `cpack -G DEB` makes of it: the program, its manual page (gzipped, as Debian
-# keeps them), the guide with its figures, and the example designs.
+# keeps them), the guide with its figures, and the example designs; the
+# package recommends the renderer that --png calls.
 include(GNUInstallDirs)
 
 install(TARGETS quandometrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -30,4 +31,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# `report --png` renders its figures through rsvg-convert; everything else runs without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS librsvg2-bin)
 include(CPack)

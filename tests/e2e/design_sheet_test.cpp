@@ -1,14 +1,22 @@
 // The design sheet through the real executable: every figure of the four
 // examples and of a 10-inch f/4 Newtonian at 0.5° (whose edge spots run off
 // the Plot screen) checked against the report's JSON by
-// tests/svg/check_design_sheet.py; the figures as files and PNGs; names
-// that hold markup as text.
+// tests/svg/check_design_sheet.py, the ray fans' scale against rays this
+// test traces itself; the figures as files and PNGs, and --png without its
+// renderer; names that hold markup as text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "analysis/ray_fans.h"
+#include "analysis/spot_figures.h"
+#include "design/design_file.h"
 #include "platform/exit_status.h"
 #include "tests/support/command_run.h"
 #include "tests/support/shell_command.h"
@@ -18,6 +26,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The largest transverse aberration, in design units, of the rays a ray fan
+// draws: each field point's rays along the pupil's line in the field's
+// direction (measured along it) and across it (measured across), from the
+// chief ray on the focal surface; NaN when the file is not a design.
+double largestFanAberration(const std::string& path) {
+    const std::optional<OpticalDesign> read = readDesignFile(path.substr(0, path.size() - 3), OpticalDesign{}).design;
+    if (!read) return NAN;
+    OpticalDesign design;
+    try {
+        design = withLaunchPlane(*read);
+    } catch (const TraceFailure&) {
+        return 0;
+    }
+    double largest = 0;
+    for (const FieldPoint field : reportFieldPoints(design)) {
+        const bool alongY = field == FieldPoint::Y || field == FieldPoint::MirroredY;
+        auto landing = [&](double px, double py) {
+            Ray ray = launchRayAt(design, field, px, py);
+            traceRay(design, ray, TraceMode::LastSurfaceFrame);
+            return ray;
+        };
+        try {
+            const Ray chief = landing(0, 0);
+            for (int k = 0; k < RAY_FAN_POINTS; ++k) {
+                const double h = (-1 + (2.0 * k) / (RAY_FAN_POINTS - 1)) * design.semiAperture;
+                try {
+                    const Ray x = landing(h, 0);
+                    largest = std::max(largest, std::fabs(alongY ? x.y - chief.y : x.x - chief.x));
+                } catch (const TraceFailure&) {
+                }
+                try {
+                    const Ray y = landing(0, h);
+                    largest = std::max(largest, std::fabs(alongY ? y.x - chief.x : y.y - chief.y));
+                } catch (const TraceFailure&) {
+                }
+            }
+        } catch (const TraceFailure&) {
+        }
+    }
+    return largest;
+}
+
 // Writes the sheet and the JSON of `design` (a path from `dir`) and runs the checker on them.
 void expectSheetChecks(const TemporaryDirectory& dir, const std::string& design, const std::string& checkOptions) {
     const CommandRun html = runProgramIn(dir.path(), "report --format=html '" + design + "'");
@@ -26,8 +76,12 @@ void expectSheetChecks(const TemporaryDirectory& dir, const std::string& design,
     ASSERT_EQ(json.status, EXIT_OK) << json.err;
     std::ofstream(dir.prefix() + "sheet.html") << html.out;
     std::ofstream(dir.prefix() + "report.json") << json.out;
+    const double fan = largestFanAberration(design.starts_with('/') ? design : dir.prefix() + design);
+    ASSERT_TRUE(std::isfinite(fan)) << design;
+    char fanOption[64];
+    std::snprintf(fanOption, sizeof fanOption, "--fan-aberration=%.17g ", fan);
     const std::string command = std::string("python3 ") + QUANDOMETRIX_SHEET_CHECK + " '" + dir.prefix() + "sheet.html' '" +
-                                dir.prefix() + "report.json' " + checkOptions;
+                                dir.prefix() + "report.json' " + fanOption + checkOptions;
     EXPECT_EQ(std::system(command.c_str()), 0) << design;
 }
 
@@ -60,6 +114,21 @@ TEST(DesignSheet, FiguresAsSvgFilesAndPngsBesideThem) {
     const CommandRun refused = runProgramIn(dir.path(), std::string("report --png ") + QUANDOMETRIX_EXAMPLES + "/cass8.qd");
     EXPECT_EQ(refused.status, EXIT_USAGE);
     EXPECT_EQ(refused.err, "quandometrix report: --png needs --figures\n");
+}
+
+TEST(DesignSheet, PngWithoutRsvgConvertWritesNothing) {
+    TemporaryDirectory dir("design-sheet-no-renderer");
+    fs::create_directory(dir.prefix() + "figures");
+    // The shell and the program are found by their paths; rsvg-convert is not found at all.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", dir.path().c_str(), 1);
+    const CommandRun run =
+        runProgramIn(dir.path(), std::string("report --format=html --figures=figures --png ") + QUANDOMETRIX_EXAMPLES + "/cass8.qd");
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(run.status, EXIT_REPORT_NOT_WRITTEN);
+    EXPECT_EQ(run.err, "quandometrix report: --png needs rsvg-convert (Debian's librsvg2-bin)\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(fs::is_empty(dir.prefix() + "figures"));
 }
 
 // A word the shell passes on as it is.

@@ -23,6 +23,8 @@ depends=$(sed -n 's/^ Depends: //p' "$work/info")
 for library in libc6 libpng16-16 libstdc++6; do
     echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
+# report --png needs rsvg-convert, which the package recommends.
+grep -q '^ Recommends: librsvg2-bin$' "$work/info" || fail "Recommends lacks librsvg2-bin"
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
 cat "$work/contents"
