@@ -111,6 +111,7 @@ std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const
         const Surface& surface = launchReady.surface(outline.surface);
         const SurfaceFrame3& frame = frames[static_cast<size_t>(outline.surface - 1)];
         PupilShadow shadow{outline.surface, {}};
+        shadow.corners.reserve(outline.corners.size());
         double along = 0;
         for (const SpacePoint& corner : outline.corners) {
             const auto sag = surfaceSag(surface, std::hypot(corner.x, corner.y));
@@ -140,6 +141,8 @@ namespace {
 // The convex polygon clipped to the half plane where (p - a)·n >= 0.
 std::vector<SpacePoint> clipped(const std::vector<SpacePoint>& polygon, double ax, double ay, double nx, double ny) {
     std::vector<SpacePoint> out;
+    // A line cuts a convex polygon at two points at most: one corner more at most.
+    out.reserve(polygon.size() + 1);
     for (size_t i = 0; i < polygon.size(); ++i) {
         const SpacePoint& p = polygon[i];
         const SpacePoint& q = polygon[(i + 1) % polygon.size()];
