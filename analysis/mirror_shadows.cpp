@@ -98,24 +98,37 @@ OutlinePolygon outlinePolygon(const MirrorOutline& outline) {
     return polygon;
 }
 
-std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const std::vector<SurfaceFrame3>& frames,
-                                         const std::vector<OutlinePolygon>& outlines, const SpacePoint& incoming) {
-    std::vector<PupilShadow> shadows;
+std::vector<LiftedOutline> liftedOutlines(const std::vector<SurfaceFrame3>& frames, const OpticalDesign& launchReady,
+                                          const std::vector<OutlinePolygon>& outlines) {
+    std::vector<LiftedOutline> lifted;
     const SurfaceFrame3& first = frames[0];
+    for (const OutlinePolygon& outline : outlines) {
+        const Surface& surface = launchReady.surface(outline.surface);
+        const SurfaceFrame3& frame = frames[static_cast<size_t>(outline.surface - 1)];
+        LiftedOutline mirror{outline.surface, {}};
+        mirror.corners.reserve(outline.corners.size());
+        for (const SpacePoint& corner : outline.corners) {
+            const auto sag = surfaceSag(surface, std::hypot(corner.x, corner.y));
+            mirror.corners.push_back(inFrame(first, inSpace(frame, corner.x, corner.y, sag ? *sag : 0)));
+        }
+        lifted.push_back(std::move(mirror));
+    }
+    return lifted;
+}
+
+std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const SurfaceFrame3& first,
+                                         const std::vector<LiftedOutline>& lifted, const SpacePoint& incoming) {
+    std::vector<PupilShadow> shadows;
     // The light's direction and the launch plane in surface 1's own frame.
     const SpacePoint d{dot(incoming, first.xAxis), incoming.y, dot(incoming, first.zAxis)};
     const double launchZ = -launchReady.launchOffset();
     const double h = launchReady.semiAperture;
     if (d.z == 0 || h == 0) return shadows;
-    for (const OutlinePolygon& outline : outlines) {
-        const Surface& surface = launchReady.surface(outline.surface);
-        const SurfaceFrame3& frame = frames[static_cast<size_t>(outline.surface - 1)];
-        PupilShadow shadow{outline.surface, {}};
-        shadow.corners.reserve(outline.corners.size());
+    for (const LiftedOutline& mirror : lifted) {
+        PupilShadow shadow{mirror.surface, {}};
+        shadow.corners.reserve(mirror.corners.size());
         double along = 0;
-        for (const SpacePoint& corner : outline.corners) {
-            const auto sag = surfaceSag(surface, std::hypot(corner.x, corner.y));
-            const SpacePoint q = inFrame(first, inSpace(frame, corner.x, corner.y, sag ? *sag : 0));
+        for (const SpacePoint& q : mirror.corners) {
             // Back along the light to the launch plane; t < 0 where the mirror stands before it.
             const double t = (q.z - launchZ) / d.z;
             along += t;
@@ -134,6 +147,11 @@ std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const
         shadows.push_back(shadow);
     }
     return shadows;
+}
+
+std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const std::vector<SurfaceFrame3>& frames,
+                                         const std::vector<OutlinePolygon>& outlines, const SpacePoint& incoming) {
+    return incomingShadows(launchReady, frames[0], liftedOutlines(frames, launchReady, outlines), incoming);
 }
 
 namespace {

@@ -155,8 +155,8 @@ double numericalAperture(const OpticalDesign& ready, const std::vector<SurfaceFr
 }
 
 FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames,
-                            const std::vector<OutlinePolygon>& outlines, const PupilGrid& grid,
-                            const WavefrontSampling& sampling, FieldPoint field) {
+                            const std::vector<OutlinePolygon>& outlines, const std::vector<LiftedOutline>& lifted,
+                            const PupilGrid& grid, const WavefrontSampling& sampling, FieldPoint field) {
     FieldWavefront result{};
     result.field = field;
     const double h = ready.semiAperture;
@@ -188,7 +188,7 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
     // Where the rays land, for the geometric spot of the image figures.
     std::vector<Landing> landings;
     if (sampling.imageFigures) landings.reserve(grid.cells.size());
-    const std::vector<PupilShadow> shadows = incomingShadows(ready, frames, outlines, incoming);
+    const std::vector<PupilShadow> shadows = incomingShadows(ready, frames[0], lifted, incoming);
     const std::vector<double> shadowed = shadowedShares(shadows, grid);
     RayPath path;
     double total = 0, obstructed = 0, lost = 0;
@@ -330,13 +330,14 @@ std::optional<WavefrontAnalysis> analyseWavefront(const OpticalDesign& design, c
     std::vector<OutlinePolygon> outlines;
     const std::vector<MirrorOutline> made = mirrorsAsMade(ready);
     for (size_t i = 1; i < made.size(); ++i) outlines.push_back(outlinePolygon(made[i]));
+    const std::vector<LiftedOutline> lifted = liftedOutlines(frames, ready, outlines);
     const PupilGrid grid = pupilGridOf(sampling.pupilCells);
     WavefrontAnalysis analysis;
     analysis.wavelength = sampling.wavelength;
     analysis.sampling = sampling;
     analysis.fields.resize(fields.size());
     forEachIndex(fields.size(), sampling.threads, [&](size_t i) {
-        analysis.fields[i] = analyseField(ready, frames, outlines, grid, sampling, fields[i]);
+        analysis.fields[i] = analyseField(ready, frames, outlines, lifted, grid, sampling, fields[i]);
     });
     return analysis;
 }
