@@ -98,23 +98,37 @@ OutlinePolygon outlinePolygon(const MirrorOutline& outline) {
     return polygon;
 }
 
-std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const std::vector<SurfaceFrame3>& frames,
-                                         const std::vector<OutlinePolygon>& outlines, const SpacePoint& incoming) {
-    std::vector<PupilShadow> shadows;
+std::vector<LiftedOutline> liftedOutlines(const std::vector<SurfaceFrame3>& frames, const OpticalDesign& launchReady,
+                                          const std::vector<OutlinePolygon>& outlines) {
+    std::vector<LiftedOutline> lifted;
     const SurfaceFrame3& first = frames[0];
+    for (const OutlinePolygon& outline : outlines) {
+        const Surface& surface = launchReady.surface(outline.surface);
+        const SurfaceFrame3& frame = frames[static_cast<size_t>(outline.surface - 1)];
+        LiftedOutline mirror{outline.surface, {}};
+        mirror.corners.reserve(outline.corners.size());
+        for (const SpacePoint& corner : outline.corners) {
+            const auto sag = surfaceSag(surface, std::hypot(corner.x, corner.y));
+            mirror.corners.push_back(inFrame(first, inSpace(frame, corner.x, corner.y, sag ? *sag : 0)));
+        }
+        lifted.push_back(std::move(mirror));
+    }
+    return lifted;
+}
+
+std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const SurfaceFrame3& first,
+                                         const std::vector<LiftedOutline>& lifted, const SpacePoint& incoming) {
+    std::vector<PupilShadow> shadows;
     // The light's direction and the launch plane in surface 1's own frame.
     const SpacePoint d{dot(incoming, first.xAxis), incoming.y, dot(incoming, first.zAxis)};
     const double launchZ = -launchReady.launchOffset();
     const double h = launchReady.semiAperture;
     if (d.z == 0 || h == 0) return shadows;
-    for (const OutlinePolygon& outline : outlines) {
-        const Surface& surface = launchReady.surface(outline.surface);
-        const SurfaceFrame3& frame = frames[static_cast<size_t>(outline.surface - 1)];
-        PupilShadow shadow{outline.surface, {}};
+    for (const LiftedOutline& mirror : lifted) {
+        PupilShadow shadow{mirror.surface, {}};
+        shadow.corners.reserve(mirror.corners.size());
         double along = 0;
-        for (const SpacePoint& corner : outline.corners) {
-            const auto sag = surfaceSag(surface, std::hypot(corner.x, corner.y));
-            const SpacePoint q = inFrame(first, inSpace(frame, corner.x, corner.y, sag ? *sag : 0));
+        for (const SpacePoint& q : mirror.corners) {
             // Back along the light to the launch plane; t < 0 where the mirror stands before it.
             const double t = (q.z - launchZ) / d.z;
             along += t;
@@ -135,11 +149,18 @@ std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const
     return shadows;
 }
 
+std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const std::vector<SurfaceFrame3>& frames,
+                                         const std::vector<OutlinePolygon>& outlines, const SpacePoint& incoming) {
+    return incomingShadows(launchReady, frames[0], liftedOutlines(frames, launchReady, outlines), incoming);
+}
+
 namespace {
 
 // The convex polygon clipped to the half plane where (p - a)·n >= 0.
 std::vector<SpacePoint> clipped(const std::vector<SpacePoint>& polygon, double ax, double ay, double nx, double ny) {
     std::vector<SpacePoint> out;
+    // A line cuts a convex polygon at two points at most: one corner more at most.
+    out.reserve(polygon.size() + 1);
     for (size_t i = 0; i < polygon.size(); ++i) {
         const SpacePoint& p = polygon[i];
         const SpacePoint& q = polygon[(i + 1) % polygon.size()];

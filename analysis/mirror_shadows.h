@@ -42,6 +42,20 @@ struct PupilShadow {
 std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const std::vector<SurfaceFrame3>& frames,
                                          const std::vector<OutlinePolygon>& outlines, const SpacePoint& incoming);
 
+// A mirror's outline lifted onto its face by the sag there, in surface 1's
+// own frame: the part of its shadow that is the same for every direction of
+// the light, found once for all the field points.
+struct LiftedOutline {
+    int surface = 0;
+    std::vector<SpacePoint> corners;
+};
+std::vector<LiftedOutline> liftedOutlines(const std::vector<SurfaceFrame3>& frames, const OpticalDesign& launchReady,
+                                          const std::vector<OutlinePolygon>& outlines);
+
+// The same shadows from the outlines lifted once; `first` is surface 1's frame.
+std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const SurfaceFrame3& first,
+                                         const std::vector<LiftedOutline>& lifted, const SpacePoint& incoming);
+
 // Whether the centroid of the shadow lies inside the pupil: the mirror
 // stands in the beam rather than beside it.
 bool centredInPupil(const PupilShadow& shadow);

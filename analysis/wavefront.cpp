@@ -155,8 +155,8 @@ double numericalAperture(const OpticalDesign& ready, const std::vector<SurfaceFr
 }
 
 FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<SurfaceFrame3>& frames,
-                            const std::vector<OutlinePolygon>& outlines, const PupilGrid& grid,
-                            const WavefrontSampling& sampling, FieldPoint field) {
+                            const std::vector<OutlinePolygon>& outlines, const std::vector<LiftedOutline>& lifted,
+                            const PupilGrid& grid, const WavefrontSampling& sampling, FieldPoint field) {
     FieldWavefront result{};
     result.field = field;
     const double h = ready.semiAperture;
@@ -180,11 +180,15 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
     result.pupil.opdWaves.assign(result.pupil.amplitude.size(), 0);
     std::vector<PupilValue> samples;
     std::vector<size_t> sampleCell;
+    samples.reserve(grid.cells.size());
+    sampleCell.reserve(grid.cells.size());
     struct Landing {
         double x, y, weight;
     };
+    // Where the rays land, for the geometric spot of the image figures.
     std::vector<Landing> landings;
-    const std::vector<PupilShadow> shadows = incomingShadows(ready, frames, outlines, incoming);
+    if (sampling.imageFigures) landings.reserve(grid.cells.size());
+    const std::vector<PupilShadow> shadows = incomingShadows(ready, frames[0], lifted, incoming);
     const std::vector<double> shadowed = shadowedShares(shadows, grid);
     RayPath path;
     double total = 0, obstructed = 0, lost = 0;
@@ -212,13 +216,16 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
         }
         samples.push_back({cell.x, cell.y, weight, opd / lambda});
         sampleCell.push_back(static_cast<size_t>(cell.row * m + cell.column));
-        landings.push_back({path.local.back().x, path.local.back().y, weight});
+        if (sampling.imageFigures) landings.push_back({path.local.back().x, path.local.back().y, weight});
     }
     result.obstructedFraction = obstructed / total;
     result.lostFraction = lost / total;
 
-    // One set of normal equations serves the fits of 3, 4 and every term.
-    const ZernikeNormalEquations equations = zernikeNormalEquations(samples, ZERNIKE_TERMS);
+    // One set of normal equations serves the fits of 3, 4 and every term; its
+    // leading block is the fit of the first terms alone, to the bit, so
+    // without the image figures the equations stop at defocus.
+    const int fittedTerms = sampling.imageFigures ? ZERNIKE_TERMS : 4;
+    const ZernikeNormalEquations equations = zernikeNormalEquations(samples, fittedTerms);
     std::vector<double> tiltRemoved;
     removeTerms(samples, equations, 3, result.rmsWaves, result.pvWaves, &tiltRemoved);
     removeTerms(samples, equations, 4, result.rmsWavesDefocusRemoved, result.pvWavesDefocusRemoved, nullptr);
@@ -226,9 +233,6 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
         result.failure = TraceFailureKind::RayMissesSurface;
         return result;
     }
-    if (const auto terms = solveZernikeFit(equations, ZERNIKE_TERMS))
-        for (int j = 0; j < ZERNIKE_TERMS; ++j)
-            result.zernike.push_back({j + 1, ZERNIKE_NAMES[static_cast<size_t>(j)].name, (*terms)[static_cast<size_t>(j)]});
     const double sigma = 2 * std::numbers::pi * result.rmsWaves;
     result.strehlMarechal = std::exp(-(sigma * sigma));
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -236,6 +240,9 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
         result.pupil.opdWaves[sampleCell[i]] = tiltRemoved[i];
     }
     if (!sampling.imageFigures) return result;
+    if (const auto terms = solveZernikeFit(equations, ZERNIKE_TERMS))
+        for (int j = 0; j < ZERNIKE_TERMS; ++j)
+            result.zernike.push_back({j + 1, ZERNIKE_NAMES[static_cast<size_t>(j)].name, (*terms)[static_cast<size_t>(j)]});
 
     // The geometric spot about its centroid, each ray with its cell's area.
     double sw = 0, sx = 0, sy = 0;
@@ -292,6 +299,15 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
     return result;
 }
 
+// The area-exact grid of the sampling's cells, built once on each thread
+// for the last size asked (the optimiser asks for the same grid at every
+// evaluation) and handed out as a copy, far cheaper than building it.
+PupilGrid pupilGridOf(int cellsAcross) {
+    thread_local PupilGrid grid;
+    if (grid.cellsAcross != cellsAcross || grid.cells.empty()) grid = areaExactPupilGrid(cellsAcross);
+    return grid;
+}
+
 }  // namespace
 
 std::vector<FieldPoint> wavefrontFieldPoints(const OpticalDesign& design) {
@@ -314,13 +330,14 @@ std::optional<WavefrontAnalysis> analyseWavefront(const OpticalDesign& design, c
     std::vector<OutlinePolygon> outlines;
     const std::vector<MirrorOutline> made = mirrorsAsMade(ready);
     for (size_t i = 1; i < made.size(); ++i) outlines.push_back(outlinePolygon(made[i]));
-    const PupilGrid grid = areaExactPupilGrid(sampling.pupilCells);
+    const std::vector<LiftedOutline> lifted = liftedOutlines(frames, ready, outlines);
+    const PupilGrid grid = pupilGridOf(sampling.pupilCells);
     WavefrontAnalysis analysis;
     analysis.wavelength = sampling.wavelength;
     analysis.sampling = sampling;
     analysis.fields.resize(fields.size());
     forEachIndex(fields.size(), sampling.threads, [&](size_t i) {
-        analysis.fields[i] = analyseField(ready, frames, outlines, grid, sampling, fields[i]);
+        analysis.fields[i] = analyseField(ready, frames, outlines, lifted, grid, sampling, fields[i]);
     });
     return analysis;
 }

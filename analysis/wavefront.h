@@ -42,8 +42,8 @@ struct WavefrontSampling {
     // core; one in the browser build). The figures are the same for any number.
     int threads = 0;
     // False: the wavefront figures and the pupil function only, without the
-    // geometric spot, the PSF, the MTF and the encircled energy (the
-    // optimiser's merit, evaluated many times over).
+    // Zernike terms, the geometric spot, the PSF, the MTF and the encircled
+    // energy (the optimiser's merit, evaluated many times over).
     bool imageFigures = true;
 };
 

@@ -23,8 +23,10 @@ OptimiserVariable vary(DesignValue value, int surface, std::optional<double> min
     return {.variable = {value, surface}, .minimum = minimum, .maximum = maximum};
 }
 
-// Times the optimisation on one thread and counts the merit evaluations of one run.
+// Times the optimisation on one thread, the wavefront's field points one
+// after the other too, and counts the merit evaluations of one run.
 void optimiseOnOneThread(benchmark::State& bench, const OpticalDesign& design, const OptimiserProblem& problem) {
+    const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
     int evaluations = 0;
     for (auto _ : bench) {
         const auto result = optimiseDesign(design, problem, {.parallel = false});
