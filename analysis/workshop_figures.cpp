@@ -319,8 +319,25 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
         figures.clearance = beamClearance(design, layout, beside, sampling);
     }
 
+    // The illumination and the two lit fields' searches are independent:
+    // they run side by side, each splitting its own traces further.
     const std::vector<FieldPoint> fields = fieldPointsOf(design);
-    const std::vector<double> fractions = landedShares(launchReady, fields, densePupilGrid(), made, threads);
+    std::vector<double> fractions;
+    std::optional<double> fullAngle, angle75;
+    forEachIndex(3, threads, [&](size_t part) {
+        if (part == 0) {
+            fractions = landedShares(launchReady, fields, densePupilGrid(), made, threads);
+        } else if (part == 1) {
+            // A field fully lit when every ray on the pupil's rim lands: the
+            // rim's rays bound the beam on every mirror.
+            fullAngle = largestLitAngle(
+                design, [&](double angle) { return leastShare(design, angle, pupilRim(), made, threads) == 1; }, 40);
+        } else {
+            angle75 = largestLitAngle(
+                design,
+                [&](double angle) { return leastShare(design, angle, densePupilGrid(), made, threads) >= 0.75; }, 20);
+        }
+    });
     for (size_t f = 0; f < fields.size(); ++f) {
         const double fraction = fractions[f];
         std::optional<double> loss;
@@ -328,13 +345,6 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
         if (fraction > 0) loss = (-2.5 * std::log10(fraction)) + 0.0;
         figures.illumination.push_back({fields[f], fraction, loss});
     }
-
-    // A field fully lit when every ray on the pupil's rim lands: the rim's
-    // rays bound the beam on every mirror.
-    const auto fullAngle = largestLitAngle(
-        design, [&](double angle) { return leastShare(design, angle, pupilRim(), made, threads) == 1; }, 40);
-    const auto angle75 = largestLitAngle(
-        design, [&](double angle) { return leastShare(design, angle, densePupilGrid(), made, threads) >= 0.75; }, 20);
     if (fullAngle) figures.fullyIlluminatedField = fieldDiameterAt(design, *fullAngle);
     if (angle75) figures.illuminated75Field = fieldDiameterAt(design, *angle75);
 
