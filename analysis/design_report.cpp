@@ -31,7 +31,7 @@ DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
     report.spots = analyseSpots(design, spotOptions);
     report.airyRadius = drawnAiryRadius(design, wavelength);
     report.layout = computeLayoutGeometry(design);
-    report.workshop = computeWorkshopFigures(design, stockMirrors);
+    report.workshop = computeWorkshopFigures(design, stockMirrors, spotOptions.threads);
     report.stockMirrors = stockMirrors;
     report.wavefront = analyseWavefront(design, wavefrontSampling);
     return report;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/for_each_index.h"
 #include "analysis/layout_geometry.h"
 #include "analysis/mirror_shadows.h"
 #include "analysis/pupil_grid.h"
@@ -11,8 +12,9 @@
 #include "analysis/spot_analysis.h"
 #include "design/design_changes.h"
 #include "design/optical_design.h"
+#include "trace/batched_trace.h"
+#include "trace/ray_batch.h"
 #include "trace/surface_kind.h"
-#include "trace/trace_loop.h"
 
 namespace {
 
@@ -22,30 +24,53 @@ std::vector<FieldPoint> fieldPointsOf(const OpticalDesign& design) {
     return {FieldPoint::Centre, FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y, FieldPoint::MirroredY};
 }
 
-constexpr FieldPoint FIELD_DIRECTIONS[] = {FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y, FieldPoint::MirroredY};
+const std::vector<FieldPoint> FIELD_DIRECTIONS = {FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y,
+                                                  FieldPoint::MirroredY};
+
+// The rays of the field point through the pupil points (fractions of the
+// semi-aperture), traced as one batch with their intersections. The rays of
+// one field point share all of their launch but the pupil position.
+void tracePupil(const OpticalDesign& launchReady, FieldPoint field, const PupilSample* pupil, size_t count,
+                RayBatch& rays, BatchIntersections& intersections) {
+    const double h = launchReady.semiAperture;
+    rays.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        rays.x[k] = pupil[k].x * h;
+        rays.y[k] = pupil[k].y * h;
+    }
+    const Ray launched = launchRayAt(launchReady, field, 0, 0);
+    traceBatch(launchReady, rays, TraceMode::LastSurfaceFrame, &intersections, &launched);
+}
 
 // Every point at which the rim rays of the sampling's field points meet
-// each surface, in the surface's own frame; entry i - 1 for surface i.
-std::vector<std::vector<PupilSample>> footprintPoints(const OpticalDesign& launchReady, const ClearanceSampling& sampling) {
-    std::vector<std::vector<PupilSample>> points(static_cast<size_t>(launchReady.surfaceCount));
-    const double h = launchReady.semiAperture;
+// each surface, in the surface's own frame; entry i - 1 for surface i. The
+// field points are traced on the cores, their points gathered in order.
+std::vector<std::vector<PupilSample>> footprintPoints(const OpticalDesign& launchReady, const ClearanceSampling& sampling,
+                                                      int threads) {
+    const auto surfaces = static_cast<size_t>(launchReady.surfaceCount);
     std::vector<PupilSample> pupil;
     for (int k = 0; k < sampling.rimPoints; ++k) {
         const double angle = (2 * std::numbers::pi * k) / sampling.rimPoints;
         pupil.push_back({std::cos(angle), std::sin(angle)});
     }
-    for (const FieldPoint field : sampling.fields)
-        for (const PupilSample& rim : pupil) {
-            Ray ray = launchRayAt(launchReady, field, rim.x * h, rim.y * h);
-            std::vector<PupilSample> hits;
-            try {
-                traceRayVisiting(launchReady, ray, TraceMode::LastSurfaceFrame,
-                                 [&hits](int, const Ray& at) { hits.push_back({at.x, at.y}); });
-            } catch (const TraceFailure&) {
-                continue;
-            }
-            for (size_t i = 0; i < hits.size(); ++i) points[i].push_back(hits[i]);
+    // Per field point, per surface, the points of the rays that reach the focal surface.
+    std::vector<std::vector<std::vector<PupilSample>>> perField(sampling.fields.size());
+    forEachIndex(sampling.fields.size(), threads, [&](size_t f) {
+        RayBatch rays;
+        BatchIntersections intersections;
+        tracePupil(launchReady, sampling.fields[f], pupil.data(), pupil.size(), rays, intersections);
+        const size_t size = rays.size();
+        std::vector<std::vector<PupilSample>>& points = perField[f];
+        points.resize(surfaces);
+        for (size_t k = 0; k < size; ++k) {
+            if (rays.missed[k]) continue;
+            for (size_t i = 0; i < surfaces; ++i)
+                points[i].push_back({intersections.x[(i * size) + k], intersections.y[(i * size) + k]});
         }
+    });
+    std::vector<std::vector<PupilSample>> points(surfaces);
+    for (const auto& field : perField)
+        for (size_t i = 0; i < surfaces; ++i) points[i].insert(points[i].end(), field[i].begin(), field[i].end());
     return points;
 }
 
@@ -101,28 +126,52 @@ MirrorOutline stockOutline(const OpticalDesign& design, const MirrorSize& size, 
     return outline;
 }
 
-// Whether the ray lands on the focal surface having met every mirror inside its outline.
-bool lands(const OpticalDesign& launchReady, Ray ray, const std::vector<MirrorOutline>& outlines) {
-    bool inside = true;
-    try {
-        traceRayVisiting(launchReady, ray, TraceMode::LastSurfaceFrame, [&](int i, const Ray& at) {
-            const auto index = static_cast<size_t>(i - 1);
-            if (index < outlines.size() && !onMirror(outlines[index], at.x, at.y)) inside = false;
-        });
-    } catch (const TraceFailure&) {
-        return false;
+// Rays a piece of the illumination's work traces at once.
+constexpr size_t SHARE_CHUNK_RAYS = 2048;
+
+// How many of the pupil points [first, first + count) of the field point
+// have rays that land on the focal surface having met every mirror inside
+// its outline.
+long landedCount(const OpticalDesign& launchReady, FieldPoint field, const PupilSample* pupil, size_t count,
+                 const std::vector<MirrorOutline>& outlines) {
+    // Each thread keeps its batch from piece to piece.
+    thread_local RayBatch batch;
+    thread_local BatchIntersections batchIntersections;
+    RayBatch& rays = batch;
+    BatchIntersections& intersections = batchIntersections;
+    tracePupil(launchReady, field, pupil, count, rays, intersections);
+    const size_t checked = std::min(outlines.size(), static_cast<size_t>(launchReady.surfaceCount));
+    long landed = 0;
+    for (size_t k = 0; k < count; ++k) {
+        if (rays.missed[k] || !std::isfinite(rays.x[k]) || !std::isfinite(rays.y[k])) continue;
+        bool inside = true;
+        for (size_t i = 0; i < checked && inside; ++i)
+            inside = onMirror(outlines[i], intersections.x[(i * count) + k], intersections.y[(i * count) + k]);
+        if (inside) ++landed;
     }
-    return inside && std::isfinite(ray.x) && std::isfinite(ray.y);
+    return landed;
 }
 
-// The share of the pupil points of the field point whose rays land.
-double landedShare(const OpticalDesign& launchReady, FieldPoint field, const std::vector<PupilSample>& pupil,
-                   const std::vector<MirrorOutline>& outlines) {
-    const double h = launchReady.semiAperture;
-    long landed = 0;
-    for (const PupilSample& p : pupil)
-        if (lands(launchReady, launchRayAt(launchReady, field, p.x * h, p.y * h), outlines)) ++landed;
-    return static_cast<double>(landed) / static_cast<double>(pupil.size());
+// The share of the pupil points whose rays land, for each of the field
+// points: their rays split into pieces traced on the cores, the whole
+// counts summed, so the same for any number of threads.
+std::vector<double> landedShares(const OpticalDesign& launchReady, const std::vector<FieldPoint>& fields,
+                                 const std::vector<PupilSample>& pupil, const std::vector<MirrorOutline>& outlines,
+                                 int threads) {
+    const size_t chunks = (pupil.size() + SHARE_CHUNK_RAYS - 1) / SHARE_CHUNK_RAYS;
+    std::vector<long> landed(fields.size() * chunks);
+    forEachIndex(landed.size(), threads, [&](size_t piece) {
+        const size_t first = (piece % chunks) * SHARE_CHUNK_RAYS;
+        const size_t count = std::min(SHARE_CHUNK_RAYS, pupil.size() - first);
+        landed[piece] = landedCount(launchReady, fields[piece / chunks], pupil.data() + first, count, outlines);
+    });
+    std::vector<double> shares;
+    for (size_t f = 0; f < fields.size(); ++f) {
+        long total = 0;
+        for (size_t c = 0; c < chunks; ++c) total += landed[(f * chunks) + c];
+        shares.push_back(static_cast<double>(total) / static_cast<double>(pupil.size()));
+    }
+    return shares;
 }
 
 // The design at another field semi-angle, ready to launch.
@@ -134,11 +183,12 @@ OpticalDesign atFieldAngle(const OpticalDesign& design, double fieldAngleDeg) {
 
 // The least share over the four field directions at the angle.
 double leastShare(const OpticalDesign& design, double fieldAngleDeg, const std::vector<PupilSample>& pupil,
-                  const std::vector<MirrorOutline>& outlines) {
+                  const std::vector<MirrorOutline>& outlines, int threads) {
     const OpticalDesign work = atFieldAngle(design, fieldAngleDeg);
-    if (fieldAngleDeg == 0) return landedShare(work, FieldPoint::Centre, pupil, outlines);
+    if (fieldAngleDeg == 0) return landedShares(work, {FieldPoint::Centre}, pupil, outlines, threads)[0];
     double least = 1;
-    for (const FieldPoint field : FIELD_DIRECTIONS) least = std::min(least, landedShare(work, field, pupil, outlines));
+    for (const double share : landedShares(work, FIELD_DIRECTIONS, pupil, outlines, threads))
+        least = std::min(least, share);
     return least;
 }
 
@@ -214,13 +264,14 @@ std::optional<double> incomingBeamClearance(const OpticalDesign& design, const C
     }
     const LayoutGeometry layout = computeLayoutGeometry(design);
     if (layout.failure) return std::nullopt;
-    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, sampling);
+    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, sampling, 0);
     std::vector<MirrorOutline> later;
     for (int i = 2; i <= design.surfaceCount; ++i) later.push_back(sizeToHold(design, i, points[static_cast<size_t>(i - 1)]).outline);
     return beamClearance(design, layout, later, sampling);
 }
 
-std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& design, const std::vector<StockMirror>& stock) {
+std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& design, const std::vector<StockMirror>& stock,
+                                                      int threads) {
     if (design.surfaceCount < 2) return std::nullopt;
     OpticalDesign launchReady;
     try {
@@ -231,7 +282,7 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
     WorkshopFigures figures;
     const LayoutGeometry layout = computeLayoutGeometry(design);
     const ClearanceSampling sampling = fieldClearanceSampling(design);
-    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, sampling);
+    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, sampling, threads);
     const int lastMirror = design.surfaceCount - 1;
     std::vector<MirrorOutline> made;
     for (int i = 1; i <= lastMirror; ++i) {
@@ -268,20 +319,32 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
         figures.clearance = beamClearance(design, layout, beside, sampling);
     }
 
-    for (const FieldPoint field : fieldPointsOf(design)) {
-        const double fraction = landedShare(launchReady, field, densePupilGrid(), made);
+    // The illumination and the two lit fields' searches are independent:
+    // they run side by side, each splitting its own traces further.
+    const std::vector<FieldPoint> fields = fieldPointsOf(design);
+    std::vector<double> fractions;
+    std::optional<double> fullAngle, angle75;
+    forEachIndex(3, threads, [&](size_t part) {
+        if (part == 0) {
+            fractions = landedShares(launchReady, fields, densePupilGrid(), made, threads);
+        } else if (part == 1) {
+            // A field fully lit when every ray on the pupil's rim lands: the
+            // rim's rays bound the beam on every mirror.
+            fullAngle = largestLitAngle(
+                design, [&](double angle) { return leastShare(design, angle, pupilRim(), made, threads) == 1; }, 40);
+        } else {
+            angle75 = largestLitAngle(
+                design,
+                [&](double angle) { return leastShare(design, angle, densePupilGrid(), made, threads) >= 0.75; }, 20);
+        }
+    });
+    for (size_t f = 0; f < fields.size(); ++f) {
+        const double fraction = fractions[f];
         std::optional<double> loss;
         // Plus zero, so that a full beam loses 0 magnitudes rather than -0.
         if (fraction > 0) loss = (-2.5 * std::log10(fraction)) + 0.0;
-        figures.illumination.push_back({field, fraction, loss});
+        figures.illumination.push_back({fields[f], fraction, loss});
     }
-
-    // A field fully lit when every ray on the pupil's rim lands: the rim's
-    // rays bound the beam on every mirror.
-    const auto fullAngle = largestLitAngle(
-        design, [&](double angle) { return leastShare(design, angle, pupilRim(), made) == 1; }, 40);
-    const auto angle75 = largestLitAngle(
-        design, [&](double angle) { return leastShare(design, angle, densePupilGrid(), made) >= 0.75; }, 20);
     if (fullAngle) figures.fullyIlluminatedField = fieldDiameterAt(design, *fullAngle);
     if (angle75) figures.illuminated75Field = fieldDiameterAt(design, *angle75);
 
@@ -299,7 +362,7 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
 }
 
 std::vector<MirrorOutline> mirrorsAsMade(const OpticalDesign& launchReady) {
-    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, fieldClearanceSampling(launchReady));
+    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, fieldClearanceSampling(launchReady), 0);
     std::vector<MirrorOutline> outlines;
     for (int i = 1; i < launchReady.surfaceCount; ++i)
         outlines.push_back(sizeToHold(launchReady, i, points[static_cast<size_t>(i - 1)]).outline);

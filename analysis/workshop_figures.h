@@ -100,10 +100,11 @@ ClearanceSampling fieldClearanceSampling(const OpticalDesign& design, int rimPoi
 std::optional<double> incomingBeamClearance(const OpticalDesign& design, const ClearanceSampling& sampling);
 
 // The figures of the design, with the stock mirrors in place of the
-// footprints' sizes where given. Nothing when the launch plane cannot be
-// placed or the design has no mirror.
+// footprints' sizes where given, traced on up to `threads` threads (0: every
+// core) with the same figures for any number. Nothing when the launch plane
+// cannot be placed or the design has no mirror.
 std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& design,
-                                                      const std::vector<StockMirror>& stock = {});
+                                                      const std::vector<StockMirror>& stock = {}, int threads = 0);
 
 // The mirrors, surfaces 1 to the last mirror, as computeWorkshopFigures
 // makes them without stock mirrors (MirrorSize::outline): the outlines whose

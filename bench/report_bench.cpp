@@ -7,6 +7,7 @@
 
 #include "analysis/design_report.h"
 #include "analysis/spot_analysis.h"
+#include "analysis/workshop_figures.h"
 #include "app/report_json.h"
 #include "tests/support/design_builder.h"
 
@@ -69,6 +70,23 @@ static void BM_SpotAnalysisTiltedThreeMirrorMillion(benchmark::State& bench) {
 }
 BENCHMARK(BM_SpotAnalysisTiltedThreeMirrorMillion)
     ->Name("SpotAnalysis/tilted_three_mirror_1e6")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The workshop figures alone: the mirrors' sizes, the illumination and the lit fields' bisection.
+static void BM_WorkshopFiguresTiltedThreeMirror(benchmark::State& bench) {
+    const OpticalDesign design = tiltedThreeMirror();
+    for (auto _ : bench) {
+        const std::optional<WorkshopFigures> figures =
+            computeWorkshopFigures(design, {}, static_cast<int>(bench.range(0)));
+        benchmark::DoNotOptimize(figures->mirrors.data());
+    }
+}
+BENCHMARK(BM_WorkshopFiguresTiltedThreeMirror)
+    ->Name("WorkshopFigures/tilted_three_mirror")
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(8)

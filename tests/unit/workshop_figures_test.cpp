@@ -149,3 +149,36 @@ TEST(WorkshopFigures, SingleMirrorLimitsNoFieldAndItsFocusStandsInTheBeam) {
 }
 
 }  // namespace
+
+// The figures come out bit for bit the same on one thread and on many: a
+// vignetted obstructed design (shares below 1, split over the threads) and an
+// unobstructed one with a clearance.
+TEST(WorkshopFigures, SameFiguresOnAnyNumberOfThreads) {
+    OpticalDesign unobstructed;
+    buildDesign(unobstructed, {{240, 0, 2.5, 60}, {-240, 0, -5, 120}, {0, 0, 0, 0}}, 6, 0.2);
+    const struct {
+        OpticalDesign design;
+        std::vector<StockMirror> stock;
+    } cases[] = {{newtonian(), {{2, 1.5}}}, {unobstructed, {}}};
+    for (const auto& [design, stock] : cases) {
+        const auto one = computeWorkshopFigures(design, stock, 1);
+        const auto many = computeWorkshopFigures(design, stock, 8);
+        ASSERT_TRUE(one && many);
+        ASSERT_EQ(one->mirrors.size(), many->mirrors.size());
+        for (size_t i = 0; i < one->mirrors.size(); ++i) {
+            EXPECT_EQ(one->mirrors[i].diameter, many->mirrors[i].diameter);
+            EXPECT_EQ(one->mirrors[i].minorAxis, many->mirrors[i].minorAxis);
+            EXPECT_EQ(one->mirrors[i].offset, many->mirrors[i].offset);
+        }
+        ASSERT_EQ(one->illumination.size(), many->illumination.size());
+        for (size_t k = 0; k < one->illumination.size(); ++k)
+            EXPECT_EQ(one->illumination[k].fraction, many->illumination[k].fraction);
+        EXPECT_EQ(one->obstruction.has_value(), many->obstruction.has_value());
+        if (one->obstruction) {
+            EXPECT_EQ(one->obstruction->areaFraction, many->obstruction->areaFraction);
+        }
+        EXPECT_EQ(one->clearance, many->clearance);
+        EXPECT_EQ(one->fullyIlluminatedField, many->fullyIlluminatedField);
+        EXPECT_EQ(one->illuminated75Field, many->illuminated75Field);
+    }
+}
