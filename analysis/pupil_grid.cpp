@@ -70,6 +70,11 @@ PupilGrid areaExactPupilGrid(int cellsAcross) {
         const double y0 = -1 + row * d;
         for (int column = 0; column < cellsAcross; ++column) {
             const double x0 = -1 + column * d;
+            // A cell whose nearest point lies on or outside the circle holds none of it. Its
+            // area, a difference of nearly equal terms, would be rounding left by asin,
+            // whose last bit differs between C libraries.
+            const double nearX = std::clamp(0.0, x0, x0 + d), nearY = std::clamp(0.0, y0, y0 + d);
+            if (nearX * nearX + nearY * nearY >= 1) continue;
             const double area = rectangleAreaInUnitCircle(x0, x0 + d, y0, y0 + d);
             if (area <= 0) continue;
             PupilCell cell{column, row, x0 + d / 2, y0 + d / 2, std::min(area / cellArea, 1.0)};

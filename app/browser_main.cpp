@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <emscripten.h>
 
+#include "analysis/design_report.h"
+#include "analysis/wavelength.h"
+#include "app/design_sheet.h"
 #include "app/menu_bar.h"
 #include "app/shell.h"
 #include "design/design_file.h"
@@ -122,6 +126,43 @@ EMSCRIPTEN_KEEPALIVE const char* qdx_menu_keys() {
     for (const MenuKey& key : menuKeys())
         listed += key.name + "\t" + key.action + "\t" + (key.needsDesign ? "1" : "0") + "\n";
     return listed.c_str();
+}
+
+// 1 when the program waits for a key at a menu bar, back from any command.
+EMSCRIPTEN_KEEPALIVE int qdx_awaiting_menu_key() { return session != nullptr && session->awaitingMenuKey ? 1 : 0; }
+
+// The name of the session's design, as Load and Save use it.
+EMSCRIPTEN_KEEPALIVE const char* qdx_design_name() { return session != nullptr ? session->design.designName.c_str() : ""; }
+
+// The design sheet of the session's design as Save would write it, and so as
+// `report --format=html` gives it for the saved file; "" while no design is
+// loaded. The sheet is made again only when the design, its name, its unit or
+// its wavelength changed: the page asks each time the program is back at a menu bar.
+EMSCRIPTEN_KEEPALIVE const char* qdx_design_sheet() {
+    struct SheetSource {
+        std::string text;
+        std::string name;
+        LengthUnit units;
+        double wavelength;
+        bool operator==(const SheetSource&) const = default;
+    };
+    static std::optional<SheetSource> madeFor;
+    static std::string html;
+    if (session == nullptr || !session->design.designLoaded) return "";
+    const std::string text = designFileText(session->design);
+    const SheetSource source{text, session->design.designName, session->units, session->wavelength};
+    if (source == madeFor) return html.c_str();
+    std::optional<OpticalDesign> saved = parseDesignFile(text, OpticalDesign{});
+    if (!saved) return "";
+    saved->designName = session->design.designName;
+    saved->designLoaded = true;
+    WavefrontSampling sampling;
+    sampling.wavelength = session->wavelength;
+    DesignReport report = computeDesignReport(*saved, saved->designName, {}, {}, sampling);
+    report.units = lengthUnitName(session->units);
+    html = designSheetHtml(report, designSheetFigures(report));
+    madeFor = source;
+    return html.c_str();
 }
 
 // The display as the scripted back end's snapshots give it, for the page's tests.

@@ -2,7 +2,7 @@
 // The page around the program: the canvas that shows the PC display, the
 // keys, typed text (a phone's keyboard too), taps on the menu bar and pasted
 // text, the blink, the design folder in the browser's storage with its two
-// buttons, the status line and the help's key list. The program itself
+// buttons, the status line, the help's key list and the design sheet. The program itself
 // reaches this page through Module.page.
 
 const DESIGN_FOLDER = '/designs';
@@ -27,6 +27,10 @@ const touchKeys = document.getElementById('touch-keys');
 const keyList = document.getElementById('key-list');
 const endedPanel = document.getElementById('ended');
 const restartButton = document.getElementById('restart');
+const sheetPanel = document.getElementById('sheet');
+const sheetName = document.getElementById('sheet-name');
+const sheetFrame = document.getElementById('sheet-frame');
+const sheetDownload = document.getElementById('sheet-download');
 
 let wakeProgram = null;
 let audio = null;
@@ -163,6 +167,8 @@ const page = {
     }
     page.waiting = true;
     page.waitingSince = performance.now();
+    // Once the program waits, it may be asked for the sheet.
+    setTimeout(refreshSheet, 0);
     return new Promise((resolve) => { wakeProgram = resolve; });
   },
 
@@ -183,11 +189,37 @@ const page = {
     endedPanel.hidden = false;
   },
 
+  sheet: '',  // the HTML the design sheet panel shows
+
   // The display as the scripted back end's snapshots give it (for tests).
   displayState() {
     return JSON.parse(Module.UTF8ToString(Module._qdx_display_json()));
   },
 };
+
+// The design sheet of the program's design, asked for whenever the program is
+// back at a menu bar with no key queued, so after every command that changes
+// the design (the program makes it again only then). An empty answer: no design yet.
+function refreshSheet() {
+  if (!page.running || !page.waiting || !Module._qdx_awaiting_menu_key()) return;
+  const html = Module.UTF8ToString(Module._qdx_design_sheet());
+  if (html === page.sheet) return;
+  page.sheet = html;
+  sheetPanel.hidden = html === '';
+  sheetName.textContent = Module.UTF8ToString(Module._qdx_design_name());
+  sheetFrame.srcdoc = html;
+}
+
+sheetDownload.addEventListener('click', () => {
+  const name = `${sheetName.textContent || 'design'}.html`;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([page.sheet], {type: 'text/html'}));
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  showStatus(`${name} is downloaded.`);
+  typing.focus({preventScroll: true});
+});
 
 // Resumes the program if it waits for the key it was just given.
 function wakeForKey() {

@@ -4,16 +4,19 @@
 // on-screen keys drive a session that the native scripted session matches,
 // and a tap on the bar runs its item; the help names every key the program's
 // own table holds; Save, Upload and Download say what happened; after Quit
-// the page starts again; no critical accessibility fault; and a reload with
-// the server gone still starts the program.
+// the page starts again; the design sheet beside the screen is the native
+// report's; no critical accessibility fault; and a reload with the server
+// gone still starts the program.
 //   node page_use_test.mjs PAGE_FOLDER NATIVE_PROGRAM
 // Exits with 77 (skipped) when Chromium or the page is missing.
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
+import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
 
 import {CHROMIUM, designFiles, displayState, keyTokens, launchChromium, nativeSession, openPage, programWaits,
         servePage, typeKeys} from './page_driver.mjs';
@@ -26,6 +29,7 @@ for (const [what, path] of [['Chromium', CHROMIUM], ['the page', join(pageFolder
   }
 }
 
+const EXAMPLES = resolve(dirname(fileURLToPath(import.meta.url)), '../../examples');
 const AXE_SOURCE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const NEW_DESIGN = 'N2<Enter>4<Esc>48<Enter><Enter><Enter><Enter><Enter><Enter>24<Enter><Enter>6<Enter>';
@@ -193,6 +197,36 @@ test('Save, Upload and Download each say what happened in the status line, and t
     await page.select('#design-choice', 'kept.qd');
     await page.click('#download');
     assert.equal(await status(), 'kept.qd is downloaded.');
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+    await close();
+  }
+});
+
+test('after Load and Trace the design sheet panel holds the native report\'s HTML of the design, and Download gives its bytes', async () => {
+  const {page, errors, context, close} = await freshPage();
+  const folder = mkdtempSync(join(tmpdir(), 'quandometrix-sheet-'));
+  try {
+    assert.equal(await page.$eval('#sheet', (panel) => panel.hidden), true, 'a sheet before any design');
+    const native = execFileSync(nativeProgram, ['report', '--format=html', join(EXAMPLES, 'cass8.qd')],
+                                {maxBuffer: 64 << 20});
+    await typeKeys(page, 'Lcass8<Enter>T');
+    await page.waitForFunction(() => window.quandometrix.sheet !== '', {timeout: 120000});
+    assert.equal(await page.$eval('#sheet', (panel) => panel.hidden), false);
+    assert.equal(await page.$eval('#sheet-name', (name) => name.textContent), 'cass8');
+    const shown = await page.$eval('#sheet-frame', (frame) => frame.srcdoc);
+    assert.ok(shown === native.toString('utf8'), 'the panel\'s sheet differs from the native report\'s');
+    assert.equal(await page.$eval('#sheet-frame', (frame) => frame.getAttribute('sandbox')), '', 'the sheet may run script');
+
+    const session = await chromium.browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder, browserContextId: context.id});
+    await page.click('#sheet summary');
+    await page.click('#sheet-download');
+    assert.equal(await page.$eval('#status', (line) => line.textContent), 'cass8.html is downloaded.');
+    const downloaded = join(folder, 'cass8.html');
+    for (let wait = 0; wait < 100 && !existsSync(downloaded); ++wait) await new Promise((done) => setTimeout(done, 100));
+    assert.ok(readFileSync(downloaded).equals(native), 'the downloaded sheet differs from the native report\'s');
+    assert.deepEqual(errors, []);
   } finally {
     rmSync(folder, {recursive: true, force: true});
     await close();
