@@ -243,8 +243,6 @@ const std::vector<PupilSample>& densePupilGrid() {
     return grid;
 }
 
-std::vector<PupilSample> densePupilGrid(int steps) { return squareGridInCircle(steps); }
-
 PupilGrid spotPupilCells(int steps) { return areaExactPupilGrid(2 * steps + 1); }
 
 const std::vector<PupilSample>& pupilRim() {

@@ -22,10 +22,8 @@ constexpr int PUPIL_GRID_STEPS = 57;
 
 // The square grid of PUPIL_GRID_STEPS in units of the pupil radius, row by row.
 const std::vector<PupilSample>& densePupilGrid();
-// The same grid with `steps` steps from the centre to the rim.
-std::vector<PupilSample> densePupilGrid(int steps);
 
-// Points a degree apart on the pupil's rim. The grids stay inside the rim;
+// Points a degree apart on the pupil's rim. The grids stay inside the rim off the axes;
 // these rays trace the beam's edge for the footprints and the geometric radius.
 constexpr int PUPIL_RIM_POINTS = 360;
 const std::vector<PupilSample>& pupilRim();
