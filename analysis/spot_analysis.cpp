@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/pupil_grid.h"
 #include "design/optical_design.h"
 #include "trace/batched_trace.h"
 #include "trace/ray_trace.h"
@@ -111,25 +112,26 @@ LandingArray landingArray(size_t points) {
     return LandingArray(static_cast<LandingPoint*>(memory));
 }
 
-// Whole rows of the grid, at least this many rays, make one block of work.
+// Whole rows of cells, at least this many rays, make one block of work.
 // The blocks are the same for any number of threads, and their results are
 // combined in the grid's order.
 constexpr size_t BLOCK_RAYS = 2048;
 
-// The rays of one field point that one block traces: rows [firstRow, endRow)
-// of the grid, which start at ray firstRay of the field's grid, or the rim.
+// The rays of one field point that one block traces: whole rows of cells,
+// which start at cell firstRay of the field's grid, or the rim.
 struct RayBlock {
     size_t field;  // index into the field points
     bool rim;
-    int firstRow, endRow;
     size_t firstRay, rays;
 };
 
-// What a block leaves besides its landing points: how many landed, how many
-// did not, and the footprints its landed rays widened.
+// What a block leaves besides its grid's landing points: how many landed,
+// how many did not, the landing points of the rim, and the footprints its
+// landed rays widened.
 struct BlockResult {
     size_t landed = 0;
     int lost = 0;
+    std::vector<LandingPoint> rim;
     std::vector<MirrorFootprint> footprints;
 };
 
@@ -148,37 +150,36 @@ void includeFootprint(MirrorFootprint& footprint, const MirrorFootprint& later) 
 class SpotTracer {
 public:
     SpotTracer(const OpticalDesign& launchReady, std::vector<FieldPoint> fields, int steps)
-        : design_(launchReady), fields_(std::move(fields)), steps_(steps), rim_(pointsOnTheRim()) {
-        // Grid coordinate i of a row or column is at i / steps of the pupil
-        // radius; worked out once here for every block and field point.
-        for (int i = -steps; i <= steps; ++i)
-            gridHeights_.push_back((static_cast<double>(i) / steps) * design_.semiAperture);
+        : design_(launchReady), fields_(std::move(fields)), cells_(spotPupilCells(steps)), rim_(pointsOnTheRim()) {
+        // Where each row of cells starts in the grid's list of cells.
+        size_t c = 0;
+        for (int row = 0; row <= cells_.cellsAcross; ++row) {
+            while (c < cells_.cells.size() && cells_.cells[c].row < row) ++c;
+            rowStarts_.push_back(c);
+        }
     }
 
-    // Each field point's grid rows in blocks, then its rim.
+    // Each field point's rows of cells in blocks, then its rim.
     std::vector<RayBlock> blocks() const {
         std::vector<RayBlock> blocks;
         for (size_t field = 0; field < fields_.size(); ++field) {
-            int first = -steps_;
-            size_t firstRay = 0;
-            size_t rays = 0;
-            for (int j = -steps_; j <= steps_; ++j) {
-                rays += static_cast<size_t>(2 * rowHalfWidth(steps_, j) + 1);
-                if (rays < BLOCK_RAYS && j < steps_) continue;
-                blocks.push_back({field, false, first, j + 1, firstRay, rays});
-                first = j + 1;
-                firstRay += rays;
-                rays = 0;
+            int first = 0;
+            for (int row = 0; row < cells_.cellsAcross; ++row) {
+                const size_t firstRay = rowStarts_[static_cast<size_t>(first)];
+                const size_t rays = rowStarts_[static_cast<size_t>(row) + 1] - firstRay;
+                if (rays < BLOCK_RAYS && row + 1 < cells_.cellsAcross) continue;
+                blocks.push_back({field, false, firstRay, rays});
+                first = row + 1;
             }
-            blocks.push_back({field, true, 0, 0, 0, rim_.size()});
+            blocks.push_back({field, true, 0, rim_.size()});
         }
         return blocks;
     }
 
     // Traces the block's rays as the plot launches them and writes the
-    // landing points of a grid block to `landed`, in the grid's order. The
-    // focal surface is not turned back out of its tilt: x and y stay in its
-    // own frame.
+    // landing points of a grid block, weighted by their cells, to `landed`
+    // in the grid's order, and those of the rim to the result. The focal
+    // surface is not turned back out of its tilt: x and y stay in its own frame.
     BlockResult trace(const RayBlock& block, LandingPoint* landed) const {
         // Each thread keeps its batch from block to block.
         thread_local RayBatch batch;
@@ -187,28 +188,14 @@ public:
         BatchIntersections& intersections = batchIntersections;
         rays.resize(block.rays);
         // The launch leaves x and y to the pupil point: launched once, the
-        // rest shared by the block's rays, and the pupil positions placed, a
-        // row at a time for the grid.
+        // rest shared by the block's rays.
         const Ray launched = launchRayAt(design_, fields_[block.field], 0, 0);
-        size_t k = 0;
-        if (block.rim) {
-            const double semiAperture = design_.semiAperture;
-            for (const PupilSample& point : rim_) {
-                rays.x[k] = point.x * semiAperture;
-                rays.y[k] = point.y * semiAperture;
-                ++k;
-            }
-        } else {
-            const auto steps = static_cast<size_t>(steps_);
-            for (int j = block.firstRow; j < block.endRow; ++j) {
-                const auto half = static_cast<size_t>(rowHalfWidth(steps_, j));
-                const auto row = static_cast<std::ptrdiff_t>(2 * half + 1);
-                const auto from = gridHeights_.begin() + static_cast<std::ptrdiff_t>(steps - half);
-                std::copy(from, from + row, rays.x.begin() + static_cast<std::ptrdiff_t>(k));
-                std::fill_n(rays.y.begin() + static_cast<std::ptrdiff_t>(k), row,
-                            gridHeights_[static_cast<size_t>(j + steps_)]);
-                k += static_cast<size_t>(row);
-            }
+        const double semiAperture = design_.semiAperture;
+        for (size_t k = 0; k < block.rays; ++k) {
+            const double x = block.rim ? rim_[k].x : cells_.cells[block.firstRay + k].x;
+            const double y = block.rim ? rim_[k].y : cells_.cells[block.firstRay + k].y;
+            rays.x[k] = x * semiAperture;
+            rays.y[k] = y * semiAperture;
         }
         traceBatch(design_, rays, TraceMode::LastSurfaceFrame, &intersections, &launched);
 
@@ -219,7 +206,7 @@ public:
         std::vector<uint8_t>& lands = landsBits;
         lands.assign((size + 7) / 8, 0);
         BlockResult result;
-        for (k = 0; k < size; ++k) {
+        for (size_t k = 0; k < size; ++k) {
             const double x = rays.x[k];
             const double y = rays.y[k];
             if (rays.missed[k] || !std::isfinite(x) || !std::isfinite(y)) {
@@ -227,7 +214,10 @@ public:
                 continue;
             }
             lands[k / 8] = static_cast<uint8_t>(lands[k / 8] | (1u << (k % 8)));
-            if (!block.rim) landed[result.landed++] = {x, y};
+            if (block.rim)
+                result.rim.push_back({x, y});
+            else
+                landed[result.landed++] = {x, y, cells_.cells[block.firstRay + k].weight};
         }
         // Each footprint as if widened ray after ray in order by the landed rays.
         for (int i = 1; i < design_.surfaceCount; ++i) {
@@ -241,9 +231,9 @@ public:
 private:
     const OpticalDesign& design_;
     std::vector<FieldPoint> fields_;
-    int steps_;
+    PupilGrid cells_;
+    std::vector<size_t> rowStarts_;  // index row: the row's first cell; cellsAcross: the end
     std::vector<PupilSample> rim_;
-    std::vector<double> gridHeights_;  // index i + steps: grid coordinate i
 };
 
 }  // namespace
@@ -253,7 +243,7 @@ const std::vector<PupilSample>& densePupilGrid() {
     return grid;
 }
 
-std::vector<PupilSample> densePupilGrid(int steps) { return squareGridInCircle(steps); }
+PupilGrid spotPupilCells(int steps) { return areaExactPupilGrid(2 * steps + 1); }
 
 const std::vector<PupilSample>& pupilRim() {
     static const std::vector<PupilSample> rim = pointsOnTheRim();
@@ -284,24 +274,31 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
     std::vector<BlockResult> results(blocks.size());
 
     // Each field point's statistics from its grid's landing points in the
-    // grid's order; the rim rays only widen the footprints, since they would
-    // weigh the pupil's edge too much. They are worked out while the next
-    // field point's rays are traced.
+    // grid's order, each weighted by its cell's area inside the pupil; the
+    // rim rays, which stand for no area, only reach the geometric radius and
+    // the footprints. They are worked out while the next field point's rays
+    // are traced.
     SpotAnalysis analysis;
     analysis.spots.resize(fields.size());
     auto workOutSpot = [&](size_t field) {
         LandingPoint* points = landed[field].get();
         size_t end = 0;
         int lost = 0;
+        std::span<const LandingPoint> rim;
         for (size_t b = 0; b < blocks.size(); ++b) {
-            if (blocks[b].field != field || blocks[b].rim) continue;
+            if (blocks[b].field != field) continue;
+            if (blocks[b].rim) {
+                rim = results[b].rim;
+                continue;
+            }
             const LandingPoint* from = points + blocks[b].firstRay;
             // Until a ray is lost the points are already in their place.
             if (from != points + end) std::copy(from, from + results[b].landed, points + end);
             end += results[b].landed;
             lost += results[b].lost;
         }
-        analysis.spots[field] = {fields[field], spotStatistics(std::span<const LandingPoint>(points, end), lost)};
+        analysis.spots[field] = {fields[field],
+                                 spotStatistics(std::span<const LandingPoint>(points, end), lost, rim)};
     };
     // The blocks of each field point, which follow one another.
     std::vector<std::pair<size_t, size_t>> fieldBlocks(fields.size(), {blocks.size(), 0});

@@ -1,12 +1,13 @@
 #pragma once
 // The sizes behind the spot diagram: each field point's spot statistics from
-// a dense, area-uniform bundle of rays, and each mirror's footprint from the
+// a dense, area-exact bundle of rays, and each mirror's footprint from the
 // same rays and the pupil's rim. Every ray is launched as the plot launches
 // the rays of its field point, and traced once.
 #include <optional>
 #include <vector>
 
 #include "analysis/mirror_footprints.h"
+#include "analysis/pupil_grid.h"
 #include "analysis/pupil_samples.h"
 #include "analysis/spot_statistics.h"
 #include "trace/ray_trace.h"
@@ -14,18 +15,16 @@
 struct OpticalDesign;
 
 // Grid steps from the pupil centre to its rim: a square grid of spacing
-// 1/57 of the pupil radius, clipped to the circle, holds 10 189 points,
-// the rim points on the two axes among them.
+// 1/57 of the pupil radius, clipped to the circle, holds 10 189 points of
+// equal count, the rim points on the two axes among them (the workshop
+// figures' shares of landed rays).
 constexpr int PUPIL_GRID_STEPS = 57;
 
 // The square grid of PUPIL_GRID_STEPS in units of the pupil radius, row by row.
 const std::vector<PupilSample>& densePupilGrid();
-// The same grid with `steps` steps from the centre to the rim.
-std::vector<PupilSample> densePupilGrid(int steps);
 
-// Points a degree apart on the pupil's rim. Between its axis points the grid
-// stays inside the rim by up to half a percent of the radius; these rays
-// trace the beam's edge for the footprints.
+// Points a degree apart on the pupil's rim. The grids stay inside the rim off the axes;
+// these rays trace the beam's edge for the footprints and the geometric radius.
 constexpr int PUPIL_RIM_POINTS = 360;
 const std::vector<PupilSample>& pupilRim();
 
@@ -41,14 +40,25 @@ struct SpotAnalysis {
     std::vector<MirrorFootprint> footprints;
 };
 
+// Cells of the spots' pupil grid from the centre cell to the rim: 2·128 + 1
+// cells across the pupil's diameter, 54 532 rays. Each ray stands for
+// its cell's area inside the pupil circle (a cell across the rim is sampled
+// at the centroid of that part), so the spot's moments are the continuous
+// beam's to the square of the cell size: an RMS to 6e-5 of itself.
+constexpr int SPOT_PUPIL_STEPS = 128;
+
 // How densely the pupil is sampled and how many threads trace it. The
 // results are the same for any number of threads.
 struct SpotAnalysisOptions {
-    int gridSteps = PUPIL_GRID_STEPS;  // 565 steps hold a million rays
+    int gridSteps = SPOT_PUPIL_STEPS;  // 565 steps hold a million rays
     int threads = 0;                   // 0: every core (one in the browser build)
 };
 
-// Traces the grid at every field point. Nothing when the launch plane cannot
+// The spots' pupil grid of `steps`: areaExactPupilGrid of 2·steps + 1 cells
+// across, the centre cell on the axis.
+PupilGrid spotPupilCells(int steps);
+
+// Traces the spots' pupil grid at every field point. Nothing when the launch plane cannot
 // be placed (a beam wider than surface 1); rays that miss a surface are
 // counted as lost. The design is read only.
 std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const SpotAnalysisOptions& options = {});

@@ -67,7 +67,7 @@ TEST(SpotAnalysis, ParaboloidOnAxisFocusesEveryRayToOnePoint) {
     ASSERT_TRUE(analysis);
     ASSERT_EQ(analysis->spots.size(), 1u) << "no field angle: the centre only";
     const SpotStatistics& centre = spotAt(*analysis, FieldPoint::Centre);
-    EXPECT_EQ(centre.rays, static_cast<int>(densePupilGrid().size()));
+    EXPECT_EQ(centre.rays, static_cast<int>(spotPupilCells(SPOT_PUPIL_STEPS).cells.size()));
     EXPECT_EQ(centre.lost, 0);
     EXPECT_NEAR(centre.rms, 0, 1e-13);
     EXPECT_NEAR(centre.geo, 0, 1e-13);
@@ -82,8 +82,7 @@ TEST(SpotAnalysis, SphericalMirrorOnItsParaxialFocalPlane) {
     // D. J. Schroeder, Astronomical Optics, the Seidel aberrations of a
     // mirror). Over a uniformly filled pupil of radius h the mean of ρ⁶ is
     // h⁶/4, so RMS = h³/(16f²) and the geometric radius h³/(8f²).
-    // At f/10 the higher orders add about (h/f)² = 0.25 % and the grid's
-    // sampling of the rim takes off about 0.3 %; 1 % holds both.
+    // At f/10 the higher orders add about (h/f)² = 0.25 %; 1 % holds them.
     constexpr double f = 60;
     constexpr double h = 3;
     const auto analysis = analyseSpots(singleMirror(0, f, h, 0));
@@ -94,6 +93,39 @@ TEST(SpotAnalysis, SphericalMirrorOnItsParaxialFocalPlane) {
     EXPECT_NEAR(centre.geo, 2 * rms, 0.01 * 2 * rms);
     EXPECT_NEAR(centre.centroidX, 0, 1e-15);
     EXPECT_NEAR(centre.centroidY, 0, 1e-15);
+}
+
+TEST(SpotAnalysis, TheRmsIsTheContinuousPupilsOwnToATenThousandth) {
+    // The spherical mirror above at f/100, where the higher orders add
+    // 1.25·(h/f)² = 1.1e-5 to its third-order RMS h³/(16f²): transverse
+    // aberration ρ³/(8f²) at the paraxial focus, ⟨ρ⁶⟩ = h⁶/4 over the
+    // continuous, uniformly filled disc (Smith; Schroeder, as above). The
+    // area-exact cells hold it to the square of their size, 6e-5; counting
+    // the rays of a clipped square grid alike was 0.3 % low.
+    constexpr double f = 60;
+    constexpr double h = 0.3;
+    const auto analysis = analyseSpots(singleMirror(0, f, h, 0));
+    ASSERT_TRUE(analysis);
+    const SpotStatistics& centre = spotAt(*analysis, FieldPoint::Centre);
+    const double rms = (h * h * h) / (16 * f * f);
+    EXPECT_NEAR(centre.rms, rms, 1e-4 * rms);
+    // The rim rays reach the geometric radius h³/(8f²) itself.
+    EXPECT_NEAR(centre.geo, 2 * rms, 1e-4 * 2 * rms);
+}
+
+TEST(SpotStatistics, EachPointCountsWithItsWeight) {
+    // (0,0) twice as heavy as (3,0): centroid 1, squares 1 and 4 weighted 2 and 1.
+    const SpotStatistics s = spotStatistics(std::vector<LandingPoint>{{0, 0, 1}, {3, 0, 0.5}}, 1);
+    EXPECT_EQ(s.rays, 3);
+    EXPECT_DOUBLE_EQ(s.centroidX, 1);
+    EXPECT_DOUBLE_EQ(s.rms, std::sqrt((2 * 1 + 4.0) / 3));
+    EXPECT_DOUBLE_EQ(s.geo, 2);
+    // An edge point moves neither the centroid nor the RMS, only the geometric radius.
+    const std::vector<LandingPoint> edge = {{1, 5}};
+    const SpotStatistics withEdge = spotStatistics(std::vector<LandingPoint>{{0, 0, 1}, {3, 0, 0.5}}, 1, edge);
+    EXPECT_DOUBLE_EQ(withEdge.centroidX, 1);
+    EXPECT_DOUBLE_EQ(withEdge.rms, s.rms);
+    EXPECT_DOUBLE_EQ(withEdge.geo, 5);
 }
 
 TEST(SpotAnalysis, ParaboloidComaAtASmallFieldAngle) {

@@ -50,10 +50,12 @@ SpotAnalysis referenceAnalysis(const OpticalDesign& design, int steps) {
     const double h = launchReady.semiAperture;
     for (FieldPoint field : fields) {
         std::vector<LandingPoint> landed;
+        std::vector<LandingPoint> rim;
         int lost = 0;
-        // The grid's rays give the statistics; the rim's only widen the footprints.
-        auto traceAll = [&](const std::vector<PupilSample>& points, bool grid) {
-            for (const PupilSample& p : points) {
+        // The cells' rays, weighted, give the statistics; the rim's only the
+        // geometric radius and the footprints.
+        auto traceAll = [&](const std::vector<PupilCell>& points, bool grid) {
+            for (const PupilCell& p : points) {
                 Ray ray = launchRayAt(launchReady, field, p.x * h, p.y * h);
                 std::vector<LandingPoint> hits;
                 try {
@@ -69,12 +71,17 @@ SpotAnalysis referenceAnalysis(const OpticalDesign& design, int steps) {
                 }
                 for (size_t f = 0; f < analysis.footprints.size(); ++f)
                     includeInFootprint(analysis.footprints[f], hits[f].x, hits[f].y);
-                if (grid) landed.push_back({ray.x, ray.y});
+                if (grid)
+                    landed.push_back({ray.x, ray.y, p.weight});
+                else
+                    rim.push_back({ray.x, ray.y});
             }
         };
-        traceAll(densePupilGrid(steps), true);
-        traceAll(pupilRim(), false);
-        analysis.spots.push_back({field, spotStatistics(landed, lost)});
+        traceAll(spotPupilCells(steps).cells, true);
+        std::vector<PupilCell> rimCells;
+        for (const PupilSample& p : pupilRim()) rimCells.push_back({.x = p.x, .y = p.y, .weight = 0});
+        traceAll(rimCells, false);
+        analysis.spots.push_back({field, spotStatistics(landed, lost, rim)});
     }
     return analysis;
 }
@@ -97,7 +104,7 @@ TEST(SpotAnalysisThreads, EqualsTheRayByRayReferenceOnAnyNumberOfThreads) {
         {"lossy", designOf({{60, 1, 0, 20}, {-0.8, 0, 0, 10}, {0, 0, 0, 0}}, 6, 0.2)},
     };
     for (const auto& c : cases) {
-        for (int steps : {PUPIL_GRID_STEPS, 130}) {
+        for (int steps : {SPOT_PUPIL_STEPS, 57}) {
             const SpotAnalysis reference = referenceAnalysis(c.design, steps);
             for (int threads : {1, 2, 7, 0}) {
                 const auto analysis = analyseSpots(c.design, {.gridSteps = steps, .threads = threads});
