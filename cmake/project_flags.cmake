@@ -4,7 +4,10 @@
 function(quandometrix_apply_flags target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-    -ffp-contract=off -fno-fast-math)
+    -ffp-contract=off -fno-fast-math
+    # GCC 12 at -O2 and above reports overlaps that cannot happen inside
+    # std::string's operator+ (its bug 105651); the warning says nothing of ours.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   if(QUANDOMETRIX_FUZZ)
     # Coverage for libFuzzer in every object but the display's per-pixel loops;
     # the fuzz targets link the fuzzer itself.
