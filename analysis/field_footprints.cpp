@@ -9,12 +9,9 @@
 #include "trace/trace_loop.h"
 
 std::optional<std::vector<FieldFootprint>> computeFieldFootprints(const OpticalDesign& design) {
-    OpticalDesign launchReady;
-    try {
-        launchReady = withLaunchPlane(design);
-    } catch (const TraceFailure&) {
-        return std::nullopt;
-    }
+    const std::optional<OpticalDesign> placed = withLaunchPlanePlaced(design);
+    if (!placed) return std::nullopt;
+    const OpticalDesign& launchReady = *placed;
     const int mirrors = std::max(design.surfaceCount - 1, 0);
     std::vector<FieldFootprint> footprints;
     for (const FieldPoint field : reportFieldPoints(design)) {

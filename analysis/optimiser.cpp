@@ -171,12 +171,9 @@ public:
             wavefront = optimiserWavefront(design);
             if (!wavefront) return false;
         }
-        OpticalDesign launchReady;
-        try {
-            launchReady = withLaunchPlane(design);
-        } catch (const TraceFailure&) {
-            return false;
-        }
+        const std::optional<OpticalDesign> placed = withLaunchPlanePlaced(design);
+        if (!placed) return false;
+        const OpticalDesign& launchReady = *placed;
         size_t k = 0;
         for (const Operand& o : operands_) {
             if (asCells(o)) {

@@ -52,12 +52,9 @@ RayFan traceFan(const OpticalDesign& launchReady, FieldPoint field) {
 }  // namespace
 
 std::optional<std::vector<RayFan>> computeRayFans(const OpticalDesign& design) {
-    OpticalDesign launchReady;
-    try {
-        launchReady = withLaunchPlane(design);
-    } catch (const TraceFailure&) {
-        return std::nullopt;
-    }
+    const std::optional<OpticalDesign> placed = withLaunchPlanePlaced(design);
+    if (!placed) return std::nullopt;
+    const OpticalDesign& launchReady = *placed;
     std::vector<RayFan> fans;
     for (const FieldPoint field : reportFieldPoints(design)) fans.push_back(traceFan(launchReady, field));
     return fans;

@@ -251,12 +251,9 @@ const std::vector<PupilSample>& pupilRim() {
 }
 
 std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const SpotAnalysisOptions& options) {
-    OpticalDesign launchReady;
-    try {
-        launchReady = withLaunchPlane(design);
-    } catch (const TraceFailure&) {
-        return std::nullopt;
-    }
+    const std::optional<OpticalDesign> placed = withLaunchPlanePlaced(design);
+    if (!placed) return std::nullopt;
+    const OpticalDesign& launchReady = *placed;
     std::vector<FieldPoint> fields = {FieldPoint::Centre};
     if (design.fieldSin != 0)
         fields.insert(fields.end(), {FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y, FieldPoint::MirroredY});

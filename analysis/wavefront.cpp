@@ -319,12 +319,9 @@ std::vector<FieldPoint> wavefrontFieldPoints(const OpticalDesign& design) {
 
 std::optional<WavefrontAnalysis> analyseWavefront(const OpticalDesign& design, const WavefrontSampling& sampling) {
     if (design.surfaceCount < 2) return std::nullopt;
-    OpticalDesign ready;
-    try {
-        ready = withLaunchPlane(design);
-    } catch (const TraceFailure&) {
-        return std::nullopt;
-    }
+    const std::optional<OpticalDesign> placed = withLaunchPlanePlaced(design);
+    if (!placed) return std::nullopt;
+    const OpticalDesign& ready = *placed;
     const std::vector<SurfaceFrame3> frames = surfaceFrames(ready);
     const std::vector<FieldPoint> fields = wavefrontFieldPoints(ready);
     std::vector<OutlinePolygon> outlines;

@@ -256,12 +256,9 @@ ClearanceSampling fieldClearanceSampling(const OpticalDesign& design, int rimPoi
 
 std::optional<double> incomingBeamClearance(const OpticalDesign& design, const ClearanceSampling& sampling) {
     if (design.surfaceCount < 2) return std::nullopt;
-    OpticalDesign launchReady;
-    try {
-        launchReady = withLaunchPlane(design);
-    } catch (const TraceFailure&) {
-        return std::nullopt;
-    }
+    const std::optional<OpticalDesign> placed = withLaunchPlanePlaced(design);
+    if (!placed) return std::nullopt;
+    const OpticalDesign& launchReady = *placed;
     const LayoutGeometry layout = computeLayoutGeometry(design);
     if (layout.failure) return std::nullopt;
     const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, sampling, 0);
@@ -273,12 +270,9 @@ std::optional<double> incomingBeamClearance(const OpticalDesign& design, const C
 std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& design, const std::vector<StockMirror>& stock,
                                                       int threads) {
     if (design.surfaceCount < 2) return std::nullopt;
-    OpticalDesign launchReady;
-    try {
-        launchReady = withLaunchPlane(design);
-    } catch (const TraceFailure&) {
-        return std::nullopt;
-    }
+    const std::optional<OpticalDesign> placed = withLaunchPlanePlaced(design);
+    if (!placed) return std::nullopt;
+    const OpticalDesign& launchReady = *placed;
     WorkshopFigures figures;
     const LayoutGeometry layout = computeLayoutGeometry(design);
     const ClearanceSampling sampling = fieldClearanceSampling(design);

@@ -18,6 +18,14 @@ OpticalDesign withLaunchPlane(const OpticalDesign& design) {
     return work;
 }
 
+std::optional<OpticalDesign> withLaunchPlanePlaced(const OpticalDesign& design) {
+    try {
+        return withLaunchPlane(design);
+    } catch (const TraceFailure&) {
+        return std::nullopt;
+    }
+}
+
 void launchAxialRay(Ray& ray) { ray = Ray{0, 0, 0, 0, 0, 1}; }
 
 void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side) {

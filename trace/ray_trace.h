@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 
 struct OpticalDesign;
 
@@ -47,6 +48,9 @@ void setLaunchPlane(OpticalDesign& design);
 // A copy of the design with its launch plane set, for tracing pupil rays
 // without touching the design itself.
 OpticalDesign withLaunchPlane(const OpticalDesign& design);
+// The same copy, or nothing when the launch plane cannot be placed (the pupil
+// is wider than surface 1), for analyses that report that case as no result.
+std::optional<OpticalDesign> withLaunchPlanePlaced(const OpticalDesign& design);
 void launchAxialRay(Ray& ray);
 // side -1 or +1: the ray travels toward -side·x at the field angle.
 void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side);
