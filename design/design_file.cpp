@@ -218,7 +218,7 @@ std::string designFileText(const OpticalDesign& design) {
     const int count = design.surfaceCount;
     std::string text = formatFreeNumber(count, 7) + LINE_END;
     for (int i = 1; i <= count + 1; ++i) {
-        text += formatFreeNumber(design.mediumSign[static_cast<size_t>(i)], 16);
+        text += formatFreeNumber(design.mediumSignAt(i), 16);
         text += (i <= count) ? "," : LINE_END;
     }
     for (int i = 1; i <= count; ++i) {

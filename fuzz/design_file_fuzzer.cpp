@@ -62,7 +62,7 @@ void expectClose(const char* what, int i, double saved, double readBack) {
 void checkStoredValuesClose(const OpticalDesign& a, const OpticalDesign& b) {
     if (a.surfaceCount != b.surfaceCount) fail("save and load changed the count");
     for (int i = 1; i <= a.surfaceCount + 1; ++i)
-        if (a.mediumSign[static_cast<size_t>(i)] != b.mediumSign[static_cast<size_t>(i)])
+        if (a.mediumSignAt(i) != b.mediumSignAt(i))
             fail("save and load changed a sign");
     for (int i = 1; i <= a.surfaceCount; ++i) {
         const Surface& s = a.surface(i);

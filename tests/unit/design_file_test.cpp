@@ -81,7 +81,7 @@ TEST(DesignFileParse, RoundTripKeepsTheDesign) {
     EXPECT_EQ(loaded->surfaceCount, 4);
     EXPECT_EQ(loaded->mediumSign[0], 5);
     EXPECT_EQ(loaded->surfaces[7].radius, 77);
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(loaded->mediumSign[static_cast<size_t>(i)], d.mediumSign[static_cast<size_t>(i)]);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(loaded->mediumSignAt(i), d.mediumSignAt(i));
     for (int i = 1; i <= 4; ++i) {
         const Surface& a = surface(d, i);
         const Surface& b = loaded->surface(i);
