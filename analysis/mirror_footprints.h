@@ -15,17 +15,6 @@ struct MirrorFootprint {
     double largestRadiusSquared = 0;
 };
 
-// Widens the footprint to hold the intersection (x, y).
-inline void includeInFootprint(MirrorFootprint& footprint, double x, double y) {
-    ++footprint.points;
-    if (x < footprint.xMin) footprint.xMin = x;
-    if (x > footprint.xMax) footprint.xMax = x;
-    if (y < footprint.yMin) footprint.yMin = y;
-    if (y > footprint.yMax) footprint.yMax = y;
-    const double radiusSquared = (x * x) + (y * y);
-    if (radiusSquared > footprint.largestRadiusSquared) footprint.largestRadiusSquared = radiusSquared;
-}
-
 // The radius, about the vertex, of the smallest circle that holds the
 // footprint: the size the mirror must be made if centred on its vertex.
 inline double radiusFromVertex(const MirrorFootprint& footprint) { return std::sqrt(footprint.largestRadiusSquared); }

@@ -284,18 +284,6 @@ void traceRays(const OpticalDesign& design, TraceMode mode, RayBatch& rays, Batc
     }
 }
 
-// Widens the extent by one ray's intersection: the order-keeping rule the
-// lanes must match.
-HWY_INLINE void widenExtent(IntersectionExtent& extent, double x, double y) {
-    ++extent.points;
-    if (x < extent.xMin) extent.xMin = x;
-    if (x > extent.xMax) extent.xMax = x;
-    if (y < extent.yMin) extent.yMin = y;
-    if (y > extent.yMax) extent.yMax = y;
-    const double radiusSquared = (x * x) + (y * y);
-    if (radiusSquared > extent.largestRadiusSquared) extent.largestRadiusSquared = radiusSquared;
-}
-
 // Whether ray k is flagged in the bits of `include`.
 HWY_INLINE bool included(const uint8_t* include, size_t k) { return ((include[k / 8] >> (k % 8)) & 1) != 0; }
 

@@ -52,3 +52,17 @@ struct IntersectionExtent {
     double yMax = -std::numeric_limits<double>::infinity();
     double largestRadiusSquared = 0;
 };
+
+// Widens an extent (an IntersectionExtent, or a mirror's footprint, which has
+// the same fields) by one intersection (x, y), each bound moved only by a
+// value strictly beyond it.
+template <typename Extent>
+inline void widenExtent(Extent& extent, double x, double y) {
+    ++extent.points;
+    if (x < extent.xMin) extent.xMin = x;
+    if (x > extent.xMax) extent.xMax = x;
+    if (y < extent.yMin) extent.yMin = y;
+    if (y > extent.yMax) extent.yMax = y;
+    const double radiusSquared = (x * x) + (y * y);
+    if (radiusSquared > extent.largestRadiusSquared) extent.largestRadiusSquared = radiusSquared;
+}

@@ -56,7 +56,7 @@ TEST(IntersectionExtent, EqualsTheFootprintWidenedRayByRayOnEveryTarget) {
                 MirrorFootprint expected{.surface = i};
                 const size_t row = static_cast<size_t>(i - 1) * rays;
                 for (size_t k = 0; k < rays; ++k)
-                    if (include[k]) includeInFootprint(expected, intersections.x[row + k], intersections.y[row + k]);
+                    if (include[k]) widenExtent(expected, intersections.x[row + k], intersections.y[row + k]);
                 const IntersectionExtent extent = intersectionExtent(intersections, rays, i, includeBits.data());
                 SCOPED_TRACE(testing::Message() << hwy::TargetName(target) << " trial " << trial << " surface " << i);
                 EXPECT_EQ(extent.points, expected.points);

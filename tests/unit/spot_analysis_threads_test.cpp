@@ -9,6 +9,7 @@
 
 #include "analysis/spot_analysis.h"
 #include "tests/support/design_builder.h"
+#include "trace/ray_batch.h"
 #include "trace/trace_loop.h"
 
 namespace {
@@ -70,7 +71,7 @@ SpotAnalysis referenceAnalysis(const OpticalDesign& design, int steps) {
                     continue;
                 }
                 for (size_t f = 0; f < analysis.footprints.size(); ++f)
-                    includeInFootprint(analysis.footprints[f], hits[f].x, hits[f].y);
+                    widenExtent(analysis.footprints[f], hits[f].x, hits[f].y);
                 if (grid)
                     landed.push_back({ray.x, ray.y, p.weight});
                 else
