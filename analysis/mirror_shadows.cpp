@@ -78,6 +78,20 @@ std::optional<Crossing> crossSurface(const Surface& surface, const SurfaceFrame3
     return Crossing{t, on.x, on.y};
 }
 
+// The least and greatest x and y of a polygon's corners (an outline or a
+// shadow), which it must have.
+template <typename Polygon>
+void setBounds(Polygon& polygon) {
+    polygon.xMin = polygon.xMax = polygon.corners[0].x;
+    polygon.yMin = polygon.yMax = polygon.corners[0].y;
+    for (const auto& c : polygon.corners) {
+        polygon.xMin = std::min(polygon.xMin, c.x);
+        polygon.xMax = std::max(polygon.xMax, c.x);
+        polygon.yMin = std::min(polygon.yMin, c.y);
+        polygon.yMax = std::max(polygon.yMax, c.y);
+    }
+}
+
 }  // namespace
 
 OutlinePolygon outlinePolygon(const MirrorOutline& outline) {
@@ -87,14 +101,7 @@ OutlinePolygon outlinePolygon(const MirrorOutline& outline) {
         polygon.corners.push_back({outline.centreX + outline.semiAxisX * std::cos(angle),
                                    outline.centreY + outline.semiAxisY * std::sin(angle), 0});
     }
-    polygon.xMin = polygon.xMax = polygon.corners[0].x;
-    polygon.yMin = polygon.yMax = polygon.corners[0].y;
-    for (const SpacePoint& c : polygon.corners) {
-        polygon.xMin = std::min(polygon.xMin, c.x);
-        polygon.xMax = std::max(polygon.xMax, c.x);
-        polygon.yMin = std::min(polygon.yMin, c.y);
-        polygon.yMax = std::max(polygon.yMax, c.y);
-    }
+    setBounds(polygon);
     return polygon;
 }
 
@@ -136,14 +143,7 @@ std::vector<PupilShadow> incomingShadows(const OpticalDesign& launchReady, const
         }
         if (shadow.corners.size() < 3 || !(along < 0)) continue;
         shadow.corners = convexHull(shadow.corners);
-        shadow.xMin = shadow.xMax = shadow.corners[0].x;
-        shadow.yMin = shadow.yMax = shadow.corners[0].y;
-        for (const SpacePoint& c : shadow.corners) {
-            shadow.xMin = std::min(shadow.xMin, c.x);
-            shadow.xMax = std::max(shadow.xMax, c.x);
-            shadow.yMin = std::min(shadow.yMin, c.y);
-            shadow.yMax = std::max(shadow.yMax, c.y);
-        }
+        setBounds(shadow);
         shadows.push_back(shadow);
     }
     return shadows;
