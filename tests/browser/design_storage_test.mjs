@@ -191,8 +191,10 @@ test('saves interleaved in two pages, over each other\'s names too, leave every 
 });
 
 // What a Save and an upload show when the storage fails: the Save's message
-// within seconds, the next key taken, the design still in memory.
-async function expectFailingStorage(page) {
+// within seconds, the next key taken, the design still in memory. fill makes
+// the storage fail again before the upload, since a failed Save's rollback
+// may give back a few bytes.
+async function expectFailingStorage(page, fill = async () => {}) {
   await loadExample(page, 0);
   const started = Date.now();
   await typeKeys(page, 'Slost<Enter>');
@@ -203,6 +205,7 @@ async function expectFailingStorage(page) {
   assert.match(await statusLine(page), /^lost\.qd was not saved: the browser's storage failed/);
   await typeKeys(page, 'D');
   assert.equal((await displayState(page)).rows[0].trim().split(/ +/)[0], exampleNames[0]);
+  await fill();
   assert.match(await upload(page, [['kept.qd', await savedTextOfExample(page)]]),
                /^kept\.qd: not stored, the browser's storage failed/);
   const files = await designFiles(page, '/designs');
@@ -235,6 +238,55 @@ test('a storage that never answers: Save says the design was not saved within se
   }
 });
 
+// Fills the site's storage with a database of its own until the browser
+// refuses more, down to the last few bytes the quota allows; gives what it
+// took. The database stays open (a full disk may refuse to open it again),
+// and a second call adds to it.
+function fillSiteStorage(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const fill = (db) => {
+      let count = 0;
+      let size = 1 << 20;  // then ever smaller blocks
+      const more = () => {
+        const transaction = db.transaction(['blocks'], 'readwrite');
+        const block = new Uint8Array(size);  // random, so that no compression makes it smaller
+        for (let at = 0; at < block.length; at += 65536) crypto.getRandomValues(block.subarray(at, at + 65536));
+        transaction.objectStore('blocks').put(block, crypto.randomUUID());
+        transaction.oncomplete = () => { ++count; more(); };
+        transaction.onabort = () => {
+          if (size > 16) {
+            size >>= 2;
+            more();
+          } else {
+            resolve(`${count} blocks, then ${transaction.error}`);
+          }
+        };
+      };
+      more();
+    };
+    if (window.fillerDatabase) return fill(window.fillerDatabase);
+    const request = indexedDB.open('filler', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('blocks');
+    request.onsuccess = () => fill(window.fillerDatabase = request.result);
+  }));
+}
+
+// Fills what is left of the disk under the profile, to the last 512 bytes.
+function fillDisk(disk) {
+  const filler = openSync(join(disk, 'filler'), 'a');
+  const block = Buffer.alloc(1 << 16, 0x55);
+  try {
+    for (;;) writeSync(filler, block);
+  } catch (error) {
+    if (error.code !== 'ENOSPC') throw error;
+    for (;;) {
+      try { writeSync(filler, block, 0, 512); } catch { break; }
+    }
+  } finally {
+    closeSync(filler);
+  }
+}
+
 test('a full disk under the browser\'s profile: Save says the design was not saved, an upload that it is not stored', async (t) => {
   const disk = mkdtempSync(join(tmpdir(), 'quandometrix-small-disk-'));
   try {
@@ -249,45 +301,21 @@ test('a full disk under the browser\'s profile: Save says the design was not sav
     browser = await launchChromium({profileParent: disk});
     const {page} = await openPage(browser.browser, server.url);
     const storedBefore = await storedDesigns(page);
-    // Fill the site's storage with a database of its own until the browser
-    // refuses more, then what is left of the disk.
-    const filled = await page.evaluate(() => new Promise((resolve) => {
-      const request = indexedDB.open('filler', 1);
-      request.onupgradeneeded = () => request.result.createObjectStore('blocks');
-      request.onsuccess = () => {
-        const db = request.result;
-        let count = 0;
-        let size = 1 << 20;  // then ever smaller blocks, to the last few bytes the quota allows
-        const more = () => {
-          const transaction = db.transaction(['blocks'], 'readwrite');
-          const block = new Uint8Array(size);  // random, so that no compression makes it smaller
-          for (let at = 0; at < block.length; at += 65536) crypto.getRandomValues(block.subarray(at, at + 65536));
-          transaction.objectStore('blocks').put(block, count);
-          transaction.oncomplete = () => { ++count; more(); };
-          transaction.onabort = () => {
-            if (size > 64) { size >>= 2; more(); } else resolve(`${count} blocks, then ${transaction.error}`);
-          };
-        };
-        more();
-      };
-    }));
-    t.diagnostic(`the site's storage took ${filled}`);
-    const filler = openSync(join(disk, 'filler'), 'w');
-    const block = Buffer.alloc(1 << 16, 0x55);
-    try {
-      for (;;) writeSync(filler, block);
-    } catch (error) {
-      if (error.code !== 'ENOSPC') throw error;
-      for (;;) {
-        try { writeSync(filler, block, 0, 512); } catch { break; }
-      }
-    } finally {
-      closeSync(filler);
-    }
-    await expectFailingStorage(page);
+    t.diagnostic(`the site's storage took ${await fillSiteStorage(page)}`);
+    fillDisk(disk);
+    // Before the upload the same again: a full disk stalls the filler's
+    // transactions, so the disk is given back first.
+    await expectFailingStorage(page, async () => {
+      rmSync(join(disk, 'filler'));
+      await fillSiteStorage(page);
+      fillDisk(disk);
+    });
     // With room again, the storage holds what it held before.
     rmSync(join(disk, 'filler'));
-    await page.evaluate(() => new Promise((resolve) => { indexedDB.deleteDatabase('filler').onsuccess = resolve; }));
+    await page.evaluate(() => new Promise((resolve) => {
+      window.fillerDatabase.close();
+      indexedDB.deleteDatabase('filler').onsuccess = resolve;
+    }));
     assert.deepEqual(await storedDesigns(page), storedBefore);
   } finally {
     await browser?.close().catch(() => {});
