@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/for_each_index.h"
+
 namespace {
 
 // ∫₀ᵘ √(1 − t²) dt, for 0 <= u <= 1.
@@ -60,14 +62,18 @@ double rectangleAreaInUnitCircle(double x0, double x1, double y0, double y1) {
     return signedCornerArea(x1, y1) - signedCornerArea(x0, y1) - signedCornerArea(x1, y0) + signedCornerArea(x0, y0);
 }
 
-PupilGrid areaExactPupilGrid(int cellsAcross) {
+PupilGrid areaExactPupilGrid(int cellsAcross, int threads) {
     PupilGrid grid;
     grid.cellsAcross = cellsAcross;
     grid.cellSize = 2.0 / cellsAcross;
     const double d = grid.cellSize;
     const double cellArea = d * d;
-    for (int row = 0; row < cellsAcross; ++row) {
+    // Each row's cells on the cores, then the rows in order.
+    std::vector<std::vector<PupilCell>> rows(static_cast<size_t>(std::max(cellsAcross, 0)));
+    forEachIndex(rows.size(), threads, [&](size_t r) {
+        const int row = static_cast<int>(r);
         const double y0 = -1 + row * d;
+        std::vector<PupilCell>& cells = rows[r];
         for (int column = 0; column < cellsAcross; ++column) {
             const double x0 = -1 + column * d;
             // A cell whose nearest point lies on or outside the circle holds none of it. Its
@@ -75,13 +81,25 @@ PupilGrid areaExactPupilGrid(int cellsAcross) {
             // whose last bit differs between C libraries.
             const double nearX = std::clamp(0.0, x0, x0 + d), nearY = std::clamp(0.0, y0, y0 + d);
             if (nearX * nearX + nearY * nearY >= 1) continue;
+            // A cell whose farthest corner lies inside is whole: its area as a difference
+            // of corner areas would only be d² with rounding.
+            const double farX = std::max(std::fabs(x0), std::fabs(x0 + d));
+            const double farY = std::max(std::fabs(y0), std::fabs(y0 + d));
+            if (farX * farX + farY * farY <= 1) {
+                cells.push_back({column, row, x0 + d / 2, y0 + d / 2, 1.0});
+                continue;
+            }
             const double area = rectangleAreaInUnitCircle(x0, x0 + d, y0, y0 + d);
             if (area <= 0) continue;
             PupilCell cell{column, row, x0 + d / 2, y0 + d / 2, std::min(area / cellArea, 1.0)};
             // A cell across the rim is sampled at the centroid of its part inside.
             if (cell.weight < 1) insideCentroid(x0, y0, d, cell.x, cell.y);
-            grid.cells.push_back(cell);
+            cells.push_back(cell);
         }
-    }
+    });
+    size_t total = 0;
+    for (const std::vector<PupilCell>& cells : rows) total += cells.size();
+    grid.cells.reserve(total);
+    for (const std::vector<PupilCell>& cells : rows) grid.cells.insert(grid.cells.end(), cells.begin(), cells.end());
     return grid;
 }

@@ -149,8 +149,11 @@ void includeFootprint(MirrorFootprint& footprint, const MirrorFootprint& later) 
 
 class SpotTracer {
 public:
-    SpotTracer(const OpticalDesign& launchReady, std::vector<FieldPoint> fields, int steps)
-        : design_(launchReady), fields_(std::move(fields)), cells_(spotPupilCells(steps)), rim_(pointsOnTheRim()) {
+    SpotTracer(const OpticalDesign& launchReady, std::vector<FieldPoint> fields, const SpotAnalysisOptions& options)
+        : design_(launchReady),
+          fields_(std::move(fields)),
+          cells_(spotPupilCells(options.gridSteps, options.threads)),
+          rim_(pointsOnTheRim()) {
         // Where each row of cells starts in the grid's list of cells.
         size_t c = 0;
         for (int row = 0; row <= cells_.cellsAcross; ++row) {
@@ -243,7 +246,7 @@ const std::vector<PupilSample>& densePupilGrid() {
     return grid;
 }
 
-PupilGrid spotPupilCells(int steps) { return areaExactPupilGrid(2 * steps + 1); }
+PupilGrid spotPupilCells(int steps, int threads) { return areaExactPupilGrid(2 * steps + 1, threads); }
 
 const std::vector<PupilSample>& pupilRim() {
     static const std::vector<PupilSample> rim = pointsOnTheRim();
@@ -257,7 +260,7 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
     std::vector<FieldPoint> fields = {FieldPoint::Centre};
     if (design.fieldSin != 0)
         fields.insert(fields.end(), {FieldPoint::MinusX, FieldPoint::PlusX, FieldPoint::Y, FieldPoint::MirroredY});
-    const SpotTracer tracer(launchReady, fields, options.gridSteps);
+    const SpotTracer tracer(launchReady, fields, options);
     const std::vector<RayBlock> blocks = tracer.blocks();
     // Each grid block writes its landing points from its first ray's place
     // in its field's array; the points are closed up in order afterwards.

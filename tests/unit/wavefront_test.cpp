@@ -81,6 +81,23 @@ TEST(PupilGrid, WeightsIntegrateTheDiscItself) {
         EXPECT_NEAR(area, PI, 1e-12) << cells;
         EXPECT_NEAR(r2 / w / 0.5 - 1, 0, 2.0 / (cells * cells)) << cells;
         EXPECT_NEAR(r4 / w * 3 - 1, 0, 4.0 / (cells * cells)) << cells;
+        // A cell wholly inside weighs exactly 1 at its centre; the grid is the same on one thread.
+        const PupilGrid serial = areaExactPupilGrid(cells, 1);
+        ASSERT_EQ(serial.cells.size(), grid.cells.size()) << cells;
+        for (size_t i = 0; i < grid.cells.size(); ++i) {
+            const PupilCell& c = grid.cells[i];
+            const double x0 = -1 + c.column * grid.cellSize, y0 = -1 + c.row * grid.cellSize;
+            const double farX = std::max(std::fabs(x0), std::fabs(x0 + grid.cellSize));
+            const double farY = std::max(std::fabs(y0), std::fabs(y0 + grid.cellSize));
+            if (farX * farX + farY * farY <= 1) {
+                EXPECT_EQ(c.weight, 1.0) << cells << " " << c.column << " " << c.row;
+                EXPECT_EQ(c.x, x0 + grid.cellSize / 2);
+                EXPECT_EQ(c.y, y0 + grid.cellSize / 2);
+            }
+            const PupilCell& d = serial.cells[i];
+            EXPECT_TRUE(c.column == d.column && c.row == d.row && c.x == d.x && c.y == d.y && c.weight == d.weight)
+                << cells << " cell " << i;
+        }
     }
     // Rectangles whole, across the rim and across an axis: the disc, the
     // quarter disc, and the segment above y = 1/2, π/4 − (½·√¾ + asin ½)/2.
