@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "analysis/airy_radius.h"
+#include "analysis/for_each_index.h"
 
 namespace {
 
@@ -28,12 +29,15 @@ DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
     // One wavelength for LA'toler, the Airy ring and the wavefront.
     const double wavelength = wavefrontSampling.wavelength;
     report.residuals = computeResidualTable(design, wavelength);
-    report.spots = analyseSpots(design, spotOptions);
     report.airyRadius = drawnAiryRadius(design, wavelength);
     report.layout = computeLayoutGeometry(design);
-    report.workshop = computeWorkshopFigures(design, stockMirrors, spotOptions.threads);
     report.stockMirrors = stockMirrors;
-    report.wavefront = analyseWavefront(design, wavefrontSampling);
+    // The three dense analyses depend on none of each other: run together,
+    // each one's serial stretches are filled by the others' rays.
+    runTogether(
+        spotOptions.threads, [&] { report.spots = analyseSpots(design, spotOptions); },
+        [&] { report.workshop = computeWorkshopFigures(design, stockMirrors, spotOptions.threads); },
+        [&] { report.wavefront = analyseWavefront(design, wavefrontSampling); });
     return report;
 }
 

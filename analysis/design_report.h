@@ -32,7 +32,9 @@ struct DesignReport {
     std::string units = "inch";
 };
 
-// The spot analysis samples and threads as `spotOptions` says.
+// The spot analysis samples and threads as `spotOptions` says, the wavefront
+// as `wavefrontSampling` says; the three dense analyses run together on
+// spotOptions.threads.
 DesignReport computeDesignReport(const OpticalDesign& design, std::string name,
                                  const std::vector<StockMirror>& stockMirrors = {},
                                  const SpotAnalysisOptions& spotOptions = {},

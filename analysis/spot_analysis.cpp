@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/for_each_index.h"
 #include "analysis/pupil_grid.h"
 #include "design/optical_design.h"
 #include "trace/batched_trace.h"
@@ -24,7 +25,6 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_group.h>
-#include <tbb/task_arena.h>
 #endif
 
 namespace {
@@ -43,8 +43,7 @@ void forEachRangeInTurn(const std::vector<std::pair<size_t, size_t>>& ranges, in
         after(r);
     }
 #else
-    tbb::task_arena arena(threads > 0 ? threads : tbb::task_arena::automatic);
-    arena.execute([&] {
+    onThreads(threads, [&] {
         tbb::task_group afterwards;
         for (size_t r = 0; r < ranges.size(); ++r) {
             tbb::parallel_for(tbb::blocked_range<size_t>(ranges[r].first, ranges[r].second, 1),

@@ -129,7 +129,7 @@ std::string launcherHelp() {
            "table, the spot sizes and the mirror footprints, as text or JSON; --spots also writes the\n"
            "spot diagram as a PNG, --layout the layout (Alt+L) as SVG, --psf each field point's image\n"
            "(log scale) and --wavefront its wavefront error in waves as PNGs, each file whole or none of them;\n"
-           "--threads sets how many threads trace the spots (default every core; the figures are the same).\n"
+           "--threads sets how many threads the report runs on (default every core; the figures are the same).\n"
            "Exit status 0, 4 when the design does not trace, 2 for a bad option, a file that cannot be\n"
            "read or is not a design, an output that names the design or another output's file, or a\n"
            "report or output file that cannot be written.\n"

@@ -325,6 +325,7 @@ int runReportCommand(const std::vector<std::string>& args, std::ostream& out, st
         }
     WavefrontSampling wavefrontSampling;
     wavefrontSampling.wavelength = designWavelength(options->wavelength);
+    wavefrontSampling.threads = options->threads;
     DesignReport report = computeDesignReport(*design, design->designName, options->stockMirrors,
                                               SpotAnalysisOptions{.threads = options->threads}, wavefrontSampling);
     report.units = lengthUnitName(options->wavelength.units);

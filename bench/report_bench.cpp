@@ -22,9 +22,11 @@ OpticalDesign tiltedThreeMirror() {
 
 void reportTiltedThreeMirror(benchmark::State& bench, const SpotAnalysisOptions& options) {
     const OpticalDesign design = tiltedThreeMirror();
+    WavefrontSampling wavefront;
+    wavefront.threads = options.threads;
     size_t rays = 0;
     for (auto _ : bench) {
-        const DesignReport report = computeDesignReport(design, "tilted3", {}, options);
+        const DesignReport report = computeDesignReport(design, "tilted3", {}, options, wavefront);
         std::string text = reportJson(report).dump(2);
         benchmark::DoNotOptimize(text.data());
         rays = 0;
