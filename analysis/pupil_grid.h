@@ -27,7 +27,7 @@ struct PupilGrid {
 
 // cellsAcross cells along each side of the square about the pupil, its rows
 // worked out on up to `threads` threads (0: every core); the same for any number.
-PupilGrid areaExactPupilGrid(int cellsAcross, int threads = 0);
+PupilGrid areaExactPupilGrid(int cellsAcross, int threads);
 
 // The area of the part of the rectangle [x0, x1] × [y0, y1] inside the unit
 // circle, exactly (x0 <= x1, y0 <= y1).

@@ -302,9 +302,9 @@ FieldWavefront analyseField(const OpticalDesign& ready, const std::vector<Surfac
 // The area-exact grid of the sampling's cells, built once on each thread
 // for the last size asked (the optimiser asks for the same grid at every
 // evaluation) and handed out as a copy, far cheaper than building it.
-PupilGrid pupilGridOf(int cellsAcross) {
+PupilGrid pupilGridOf(int cellsAcross, int threads) {
     thread_local PupilGrid grid;
-    if (grid.cellsAcross != cellsAcross || grid.cells.empty()) grid = areaExactPupilGrid(cellsAcross);
+    if (grid.cellsAcross != cellsAcross || grid.cells.empty()) grid = areaExactPupilGrid(cellsAcross, threads);
     return grid;
 }
 
@@ -325,10 +325,10 @@ std::optional<WavefrontAnalysis> analyseWavefront(const OpticalDesign& design, c
     const std::vector<SurfaceFrame3> frames = surfaceFrames(ready);
     const std::vector<FieldPoint> fields = wavefrontFieldPoints(ready);
     std::vector<OutlinePolygon> outlines;
-    const std::vector<MirrorOutline> made = mirrorsAsMade(ready);
+    const std::vector<MirrorOutline> made = mirrorsAsMade(ready, sampling.threads);
     for (size_t i = 1; i < made.size(); ++i) outlines.push_back(outlinePolygon(made[i]));
     const std::vector<LiftedOutline> lifted = liftedOutlines(frames, ready, outlines);
-    const PupilGrid grid = pupilGridOf(sampling.pupilCells);
+    const PupilGrid grid = pupilGridOf(sampling.pupilCells, sampling.threads);
     WavefrontAnalysis analysis;
     analysis.wavelength = sampling.wavelength;
     analysis.sampling = sampling;

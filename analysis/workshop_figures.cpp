@@ -305,7 +305,7 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
             beside.push_back(outline);
     }
     if (!inBeam.empty()) {
-        static const PupilGrid grid = areaExactPupilGrid(2 * OBSTRUCTION_GRID_STEPS);
+        static const PupilGrid grid = areaExactPupilGrid(2 * OBSTRUCTION_GRID_STEPS, threads);
         figures.obstruction = Obstruction{shadowWidth(inBeam) * launchReady.semiAperture / design.aperture,
                                           shadowedFraction(inBeam, grid)};
     } else {
@@ -355,8 +355,9 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
     return figures;
 }
 
-std::vector<MirrorOutline> mirrorsAsMade(const OpticalDesign& launchReady) {
-    const std::vector<std::vector<PupilSample>> points = footprintPoints(launchReady, fieldClearanceSampling(launchReady), 0);
+std::vector<MirrorOutline> mirrorsAsMade(const OpticalDesign& launchReady, int threads) {
+    const std::vector<std::vector<PupilSample>> points =
+        footprintPoints(launchReady, fieldClearanceSampling(launchReady), threads);
     std::vector<MirrorOutline> outlines;
     for (int i = 1; i < launchReady.surfaceCount; ++i)
         outlines.push_back(sizeToHold(launchReady, i, points[static_cast<size_t>(i - 1)]).outline);

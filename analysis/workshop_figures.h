@@ -108,5 +108,6 @@ std::optional<WorkshopFigures> computeWorkshopFigures(const OpticalDesign& desig
 
 // The mirrors, surfaces 1 to the last mirror, as computeWorkshopFigures
 // makes them without stock mirrors (MirrorSize::outline): the outlines whose
-// shadows the wavefront's pupil sees. The design must be ready to launch.
-std::vector<MirrorOutline> mirrorsAsMade(const OpticalDesign& launchReady);
+// shadows the wavefront's pupil sees, found on up to `threads` threads. The
+// design must be ready to launch.
+std::vector<MirrorOutline> mirrorsAsMade(const OpticalDesign& launchReady, int threads);

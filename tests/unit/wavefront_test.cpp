@@ -69,7 +69,7 @@ double annularMtf(double nu, double e) {
 TEST(PupilGrid, WeightsIntegrateTheDiscItself) {
     // ∫∫ over the unit disc: area π, ⟨ρ²⟩ = 1/2, ⟨ρ⁴⟩ = 1/3.
     for (const int cells : {57, 128, 255}) {
-        const PupilGrid grid = areaExactPupilGrid(cells);
+        const PupilGrid grid = areaExactPupilGrid(cells, 0);
         double w = 0, r2 = 0, r4 = 0;
         for (const PupilCell& c : grid.cells) {
             const double rho2 = c.x * c.x + c.y * c.y;
@@ -108,7 +108,7 @@ TEST(PupilGrid, WeightsIntegrateTheDiscItself) {
 }
 
 TEST(Zernike, FitRecoversTheTermsOfASum) {
-    const PupilGrid grid = areaExactPupilGrid(128);
+    const PupilGrid grid = areaExactPupilGrid(128, 0);
     std::vector<PupilValue> samples;
     for (const PupilCell& c : grid.cells)
         samples.push_back({c.x, c.y, c.weight,
