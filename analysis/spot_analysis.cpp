@@ -32,8 +32,10 @@ namespace {
 // Runs work(b) for b in each of the ranges [first, end) in turn, on up to
 // `threads` threads of oneTBB's pool (0: every core), and after(r) for range
 // r once its work is done, as a task of its own while the next range's work
-// goes on; the browser build runs them all in order on its one thread.
-template <typename Work, typename After>
+// goes on and finished before range r + inFlight begins (so that range may
+// reuse what range r wrote); the browser build runs them all in order on its
+// one thread.
+template <size_t inFlight, typename Work, typename After>
 void forEachRangeInTurn(const std::vector<std::pair<size_t, size_t>>& ranges, int threads, Work&& work,
                         After&& after) {
 #ifdef __EMSCRIPTEN__
@@ -44,15 +46,17 @@ void forEachRangeInTurn(const std::vector<std::pair<size_t, size_t>>& ranges, in
     }
 #else
     onThreads(threads, [&] {
-        tbb::task_group afterwards;
+        // Range r's after on group r % inFlight.
+        tbb::task_group afterwards[inFlight];
         for (size_t r = 0; r < ranges.size(); ++r) {
+            afterwards[r % inFlight].wait();
             tbb::parallel_for(tbb::blocked_range<size_t>(ranges[r].first, ranges[r].second, 1),
                               [&](const tbb::blocked_range<size_t>& range) {
                                   for (size_t index = range.begin(); index != range.end(); ++index) work(index);
                               });
-            afterwards.run([&after, r] { after(r); });
+            afterwards[r % inFlight].run([&after, r] { after(r); });
         }
-        afterwards.wait();
+        for (tbb::task_group& group : afterwards) group.wait();
     });
 #endif
 }
@@ -110,6 +114,11 @@ LandingArray landingArray(size_t points) {
     if (!memory) throw std::bad_alloc();
     return LandingArray(static_cast<LandingPoint*>(memory));
 }
+
+// The landing arrays the field points take in turn: enough that a field
+// point's statistics are done before its array comes round again, few
+// enough to spare the memory of one for each.
+constexpr size_t LANDING_ARRAYS = 3;
 
 // Whole rows of cells, at least this many rays, make one block of work.
 // The blocks are the same for any number of threads, and their results are
@@ -263,13 +272,15 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
     const std::vector<RayBlock> blocks = tracer.blocks();
     // Each grid block writes its landing points from its first ray's place
     // in its field's array; the points are closed up in order afterwards.
-    // The arrays are left uninitialised, so that the threads that fill them
-    // are the first to touch their pages.
-    std::vector<size_t> gridRays(fields.size(), 0);
+    // LANDING_ARRAYS arrays serve the field points in turn: a field point's
+    // statistics are worked out while the next ones are traced, and done
+    // before its array is needed again. The arrays are left uninitialised, so that the
+    // threads that fill them are the first to touch their pages.
+    size_t gridRays = 0;
     for (const RayBlock& block : blocks)
-        if (!block.rim) gridRays[block.field] += block.rays;
+        if (!block.rim && block.field == 0) gridRays += block.rays;
     std::vector<LandingArray> landed;
-    for (size_t rays : gridRays) landed.push_back(landingArray(rays));
+    for (size_t f = 0; f < std::min(fields.size(), LANDING_ARRAYS); ++f) landed.push_back(landingArray(gridRays));
     std::vector<BlockResult> results(blocks.size());
 
     // Each field point's statistics from its grid's landing points in the
@@ -280,7 +291,7 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
     SpotAnalysis analysis;
     analysis.spots.resize(fields.size());
     auto workOutSpot = [&](size_t field) {
-        LandingPoint* points = landed[field].get();
+        LandingPoint* points = landed[field % LANDING_ARRAYS].get();
         size_t end = 0;
         int lost = 0;
         std::span<const LandingPoint> rim;
@@ -306,11 +317,12 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
         first = std::min(first, b);
         end = b + 1;
     }
-    forEachRangeInTurn(
+    forEachRangeInTurn<LANDING_ARRAYS>(
         fieldBlocks, options.threads,
         [&](size_t b) {
             const RayBlock& block = blocks[b];
-            results[b] = tracer.trace(block, block.rim ? nullptr : landed[block.field].get() + block.firstRay);
+            LandingPoint* landing = block.rim ? nullptr : landed[block.field % LANDING_ARRAYS].get() + block.firstRay;
+            results[b] = tracer.trace(block, landing);
         },
         workOutSpot);
 
