@@ -62,18 +62,15 @@ double rectangleAreaInUnitCircle(double x0, double x1, double y0, double y1) {
     return signedCornerArea(x1, y1) - signedCornerArea(x0, y1) - signedCornerArea(x1, y0) + signedCornerArea(x0, y0);
 }
 
-PupilGrid areaExactPupilGrid(int cellsAcross, int threads) {
-    PupilGrid grid;
-    grid.cellsAcross = cellsAcross;
-    grid.cellSize = 2.0 / cellsAcross;
-    const double d = grid.cellSize;
+std::vector<std::vector<PupilCell>> areaExactPupilRows(int cellsAcross, int threads) {
+    const double d = 2.0 / cellsAcross;
     const double cellArea = d * d;
-    // Each row's cells on the cores, then the rows in order.
     std::vector<std::vector<PupilCell>> rows(static_cast<size_t>(std::max(cellsAcross, 0)));
     forEachIndex(rows.size(), threads, [&](size_t r) {
         const int row = static_cast<int>(r);
         const double y0 = -1 + row * d;
         std::vector<PupilCell>& cells = rows[r];
+        cells.reserve(static_cast<size_t>(cellsAcross));
         for (int column = 0; column < cellsAcross; ++column) {
             const double x0 = -1 + column * d;
             // A cell whose nearest point lies on or outside the circle holds none of it. Its
@@ -97,6 +94,14 @@ PupilGrid areaExactPupilGrid(int cellsAcross, int threads) {
             cells.push_back(cell);
         }
     });
+    return rows;
+}
+
+PupilGrid areaExactPupilGrid(int cellsAcross, int threads) {
+    PupilGrid grid;
+    grid.cellsAcross = cellsAcross;
+    grid.cellSize = 2.0 / cellsAcross;
+    const std::vector<std::vector<PupilCell>> rows = areaExactPupilRows(cellsAcross, threads);
     size_t total = 0;
     for (const std::vector<PupilCell>& cells : rows) total += cells.size();
     grid.cells.reserve(total);

@@ -29,6 +29,10 @@ struct PupilGrid {
 // worked out on up to `threads` threads (0: every core); the same for any number.
 PupilGrid areaExactPupilGrid(int cellsAcross, int threads);
 
+// The same cells row by row: element r holds row r's cells. What traces the
+// rows in pieces takes them so, without the copy that joins them.
+std::vector<std::vector<PupilCell>> areaExactPupilRows(int cellsAcross, int threads);
+
 // The area of the part of the rectangle [x0, x1] × [y0, y1] inside the unit
 // circle, exactly (x0 <= x1, y0 <= y1).
 double rectangleAreaInUnitCircle(double x0, double x1, double y0, double y1);

@@ -125,12 +125,14 @@ constexpr size_t LANDING_ARRAYS = 3;
 // combined in the grid's order.
 constexpr size_t BLOCK_RAYS = 2048;
 
-// The rays of one field point that one block traces: whole rows of cells,
-// which start at cell firstRay of the field's grid, or the rim.
+// The rays of one field point that one block traces: the rows of cells
+// firstRow to endRow - 1, which start at cell firstRay of the field's grid,
+// or the rim.
 struct RayBlock {
     size_t field;  // index into the field points
     bool rim;
     size_t firstRay, rays;
+    size_t firstRow = 0, endRow = 0;
 };
 
 // What a block leaves besides its grid's landing points: how many landed,
@@ -160,26 +162,23 @@ public:
     SpotTracer(const OpticalDesign& launchReady, std::vector<FieldPoint> fields, const SpotAnalysisOptions& options)
         : design_(launchReady),
           fields_(std::move(fields)),
-          cells_(spotPupilCells(options.gridSteps, options.threads)),
+          rows_(spotPupilRows(options.gridSteps, options.threads)),
           rim_(pointsOnTheRim()) {
-        // Where each row of cells starts in the grid's list of cells.
-        size_t c = 0;
-        for (int row = 0; row <= cells_.cellsAcross; ++row) {
-            while (c < cells_.cells.size() && cells_.cells[c].row < row) ++c;
-            rowStarts_.push_back(c);
-        }
+        // Where each row of cells starts in the grid's order of cells.
+        rowStarts_.push_back(0);
+        for (const std::vector<PupilCell>& row : rows_) rowStarts_.push_back(rowStarts_.back() + row.size());
     }
 
     // Each field point's rows of cells in blocks, then its rim.
     std::vector<RayBlock> blocks() const {
         std::vector<RayBlock> blocks;
         for (size_t field = 0; field < fields_.size(); ++field) {
-            int first = 0;
-            for (int row = 0; row < cells_.cellsAcross; ++row) {
-                const size_t firstRay = rowStarts_[static_cast<size_t>(first)];
-                const size_t rays = rowStarts_[static_cast<size_t>(row) + 1] - firstRay;
-                if (rays < BLOCK_RAYS && row + 1 < cells_.cellsAcross) continue;
-                blocks.push_back({field, false, firstRay, rays});
+            size_t first = 0;
+            for (size_t row = 0; row < rows_.size(); ++row) {
+                const size_t firstRay = rowStarts_[first];
+                const size_t rays = rowStarts_[row + 1] - firstRay;
+                if (rays < BLOCK_RAYS && row + 1 < rows_.size()) continue;
+                blocks.push_back({field, false, firstRay, rays, first, row + 1});
                 first = row + 1;
             }
             blocks.push_back({field, true, 0, rim_.size()});
@@ -202,11 +201,23 @@ public:
         // rest shared by the block's rays.
         const Ray launched = launchRayAt(design_, fields_[block.field], 0, 0);
         const double semiAperture = design_.semiAperture;
-        for (size_t k = 0; k < block.rays; ++k) {
-            const double x = block.rim ? rim_[k].x : cells_.cells[block.firstRay + k].x;
-            const double y = block.rim ? rim_[k].y : cells_.cells[block.firstRay + k].y;
-            rays.x[k] = x * semiAperture;
-            rays.y[k] = y * semiAperture;
+        thread_local std::vector<double> cellWeights;
+        std::vector<double>& weights = cellWeights;
+        weights.clear();
+        if (block.rim) {
+            for (size_t k = 0; k < block.rays; ++k) {
+                rays.x[k] = rim_[k].x * semiAperture;
+                rays.y[k] = rim_[k].y * semiAperture;
+            }
+        } else {
+            size_t k = 0;
+            for (size_t row = block.firstRow; row < block.endRow; ++row)
+                for (const PupilCell& cell : rows_[row]) {
+                    rays.x[k] = cell.x * semiAperture;
+                    rays.y[k] = cell.y * semiAperture;
+                    weights.push_back(cell.weight);
+                    ++k;
+                }
         }
         traceBatch(design_, rays, TraceMode::LastSurfaceFrame, &intersections, &launched);
 
@@ -228,7 +239,7 @@ public:
             if (block.rim)
                 result.rim.push_back({x, y});
             else
-                landed[result.landed++] = {x, y, cells_.cells[block.firstRay + k].weight};
+                landed[result.landed++] = {x, y, weights[k]};
         }
         // Each footprint as if widened ray after ray in order by the landed rays.
         for (int i = 1; i < design_.surfaceCount; ++i) {
@@ -242,8 +253,8 @@ public:
 private:
     const OpticalDesign& design_;
     std::vector<FieldPoint> fields_;
-    PupilGrid cells_;
-    std::vector<size_t> rowStarts_;  // index row: the row's first cell; cellsAcross: the end
+    std::vector<std::vector<PupilCell>> rows_;
+    std::vector<size_t> rowStarts_;  // index row: the row's first cell in the grid's order; rows: the end
     std::vector<PupilSample> rim_;
 };
 
@@ -254,7 +265,9 @@ const std::vector<PupilSample>& densePupilGrid() {
     return grid;
 }
 
-PupilGrid spotPupilCells(int steps, int threads) { return areaExactPupilGrid(2 * steps + 1, threads); }
+std::vector<std::vector<PupilCell>> spotPupilRows(int steps, int threads) {
+    return areaExactPupilRows(2 * steps + 1, threads);
+}
 
 const std::vector<PupilSample>& pupilRim() {
     static const std::vector<PupilSample> rim = pointsOnTheRim();

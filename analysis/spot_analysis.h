@@ -54,9 +54,10 @@ struct SpotAnalysisOptions {
     int threads = 0;                   // 0: every core (one in the browser build)
 };
 
-// The spots' pupil grid of `steps`: areaExactPupilGrid of 2·steps + 1 cells
-// across, the centre cell on the axis, worked out on up to `threads` threads.
-PupilGrid spotPupilCells(int steps, int threads);
+// The spots' pupil grid of `steps`, row by row: areaExactPupilRows of
+// 2·steps + 1 cells across, the centre cell on the axis, worked out on up to
+// `threads` threads.
+std::vector<std::vector<PupilCell>> spotPupilRows(int steps, int threads);
 
 // Traces the spots' pupil grid at every field point. Nothing when the launch plane cannot
 // be placed (a beam wider than surface 1); rays that miss a surface are

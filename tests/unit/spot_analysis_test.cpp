@@ -67,7 +67,9 @@ TEST(SpotAnalysis, ParaboloidOnAxisFocusesEveryRayToOnePoint) {
     ASSERT_TRUE(analysis);
     ASSERT_EQ(analysis->spots.size(), 1u) << "no field angle: the centre only";
     const SpotStatistics& centre = spotAt(*analysis, FieldPoint::Centre);
-    EXPECT_EQ(centre.rays, static_cast<int>(spotPupilCells(SPOT_PUPIL_STEPS, 0).cells.size()));
+    size_t cells = 0;
+    for (const std::vector<PupilCell>& row : spotPupilRows(SPOT_PUPIL_STEPS, 0)) cells += row.size();
+    EXPECT_EQ(centre.rays, static_cast<int>(cells));
     EXPECT_EQ(centre.lost, 0);
     EXPECT_NEAR(centre.rms, 0, 1e-13);
     EXPECT_NEAR(centre.geo, 0, 1e-13);

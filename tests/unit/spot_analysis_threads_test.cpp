@@ -78,7 +78,9 @@ SpotAnalysis referenceAnalysis(const OpticalDesign& design, int steps) {
                     rim.push_back({ray.x, ray.y});
             }
         };
-        traceAll(spotPupilCells(steps, 0).cells, true);
+        std::vector<PupilCell> cells;
+        for (const std::vector<PupilCell>& row : spotPupilRows(steps, 0)) cells.insert(cells.end(), row.begin(), row.end());
+        traceAll(cells, true);
         std::vector<PupilCell> rimCells;
         for (const PupilSample& p : pupilRim()) rimCells.push_back({.x = p.x, .y = p.y, .weight = 0});
         traceAll(rimCells, false);
