@@ -1,7 +1,8 @@
 #pragma once
+#include <cstring>
 #include <optional>
 
-struct OpticalDesign;
+#include "design/optical_design.h"
 
 // A ray: position and direction cosines, in the frame of the surface last met.
 struct Ray {
@@ -51,10 +52,31 @@ OpticalDesign withLaunchPlane(const OpticalDesign& design);
 // The same copy, or nothing when the launch plane cannot be placed (the pupil
 // is wider than surface 1), for analyses that report that case as no result.
 std::optional<OpticalDesign> withLaunchPlanePlaced(const OpticalDesign& design);
-void launchAxialRay(Ray& ray);
+// Writes the ray as three pairs of fields, each one 16-byte store: a copy
+// of a Ray loads it in 16-byte pairs, and a load that spans two 8-byte stores
+// cannot be forwarded from the store buffer but waits for both to reach the
+// cache, which keeps consecutive rays from overlapping.
+inline void storeInPairs(Ray& to, const Ray& from) {
+    using FieldPair = double __attribute__((vector_size(16)));
+    const FieldPair pairs[3] = {{from.x, from.y}, {from.z, from.l}, {from.m, from.n}};
+    static_assert(sizeof(pairs) == sizeof(Ray));
+    std::memcpy(&to, pairs, sizeof(Ray));
+}
+
+// The launches are inline, so that a caller tracing a pupil grid pays no
+// call for them and keeps the field's direction in registers.
+inline void launchAxialRay(Ray& ray) { ray = Ray{0, 0, 0, 0, 0, 1}; }
+
 // side -1 or +1: the ray travels toward -side·x at the field angle.
-void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side);
-void launchFieldRayY(const OpticalDesign& design, Ray& ray);
+inline void launchFieldRayX(const OpticalDesign& design, Ray& ray, int side) {
+    // Side -1 travels toward +x, side +1 toward -x, whatever the parity of the system.
+    const double l = side < 0 ? design.fieldSin * design.mediumSign[1] : (-design.fieldSin) * design.mediumSign[1];
+    ray = Ray{0, 0, 0, l, 0, design.fieldCos};
+}
+
+inline void launchFieldRayY(const OpticalDesign& design, Ray& ray) {
+    ray = Ray{0, 0, 0, 0, design.fieldSin * design.mediumSign[1], design.fieldCos};
+}
 
 // The field points the launches serve: the axis, the x field of side -1 and
 // of side +1, the y field, and its mirror image in y (which the spot diagram
@@ -64,7 +86,24 @@ enum class FieldPoint { Centre, MinusX, PlusX, Y, MirroredY };
 // A ray of the field point started at pupil (px, py), ready for the trace:
 // the one launch rule of the residual table, the spot diagram and any reader
 // tracing its own pupil grid.
-Ray launchRayAt(const OpticalDesign& design, FieldPoint field, double px, double py);
+inline Ray launchRayAt(const OpticalDesign& design, FieldPoint field, double px, double py) {
+    Ray launched;
+    switch (field) {
+        case FieldPoint::Centre: launchAxialRay(launched); break;
+        case FieldPoint::MinusX: launchFieldRayX(design, launched, -1); break;
+        case FieldPoint::PlusX: launchFieldRayX(design, launched, +1); break;
+        case FieldPoint::Y: launchFieldRayY(design, launched); break;
+        case FieldPoint::MirroredY:
+            launchFieldRayY(design, launched);
+            launched.m = -launched.m;
+            break;
+    }
+    launched.x = px;
+    launched.y = py;
+    Ray ray;
+    storeInPairs(ray, launched);
+    return ray;
+}
 // Traces through surfaces 1..surfaceCount. Allocates nothing. A caller that
 // needs each surface's intersection uses traceRayVisiting (trace/trace_loop.h).
 void traceRay(const OpticalDesign& design, Ray& ray, TraceMode mode = TraceMode::Full);
