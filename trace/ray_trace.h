@@ -104,6 +104,7 @@ inline Ray launchRayAt(const OpticalDesign& design, FieldPoint field, double px,
     storeInPairs(ray, launched);
     return ray;
 }
+
 // Traces through surfaces 1..surfaceCount. Allocates nothing. A caller that
 // needs each surface's intersection uses traceRayVisiting (trace/trace_loop.h).
 void traceRay(const OpticalDesign& design, Ray& ray, TraceMode mode = TraceMode::Full);
