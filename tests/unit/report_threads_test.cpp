@@ -2,13 +2,13 @@
 // process never starts a thread besides its own. Run in a fresh process (a
 // death test), whose threads /proc counts once the report is made.
 #include <gtest/gtest.h>
+#include <tbb/info.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/report_command.h"
@@ -41,8 +41,8 @@ int threadsOfThisProcess() {
 TEST(ReportThreads, OneThreadStartsNoOther) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(reportThenExitWithThreadCount("1"), testing::ExitedWithCode(1), "");
-    // The count can tell: two threads, where the machine has two cores, leave two.
-    if (std::thread::hardware_concurrency() >= 2) {
+    // The count can tell: two threads, where the process may use two cores, leave two.
+    if (tbb::info::default_concurrency() >= 2) {
         EXPECT_EXIT(reportThenExitWithThreadCount("2"), testing::ExitedWithCode(2), "");
     }
 }
