@@ -287,8 +287,8 @@ std::optional<SpotAnalysis> analyseSpots(const OpticalDesign& design, const Spot
     // in its field's array; the points are closed up in order afterwards.
     // LANDING_ARRAYS arrays serve the field points in turn: a field point's
     // statistics are worked out while the next ones are traced, and done
-    // before its array is needed again. The arrays are left uninitialised, so that the
-    // threads that fill them are the first to touch their pages.
+    // before its array is needed again. The arrays are left uninitialised,
+    // so that the threads that fill them are the first to touch their pages.
     size_t gridRays = 0;
     for (const RayBlock& block : blocks)
         if (!block.rim && block.field == 0) gridRays += block.rays;
