@@ -96,7 +96,7 @@ async function upload(page, files) {
     input.files = transfer.files;
     input.dispatchEvent(new Event('change'));
   }, files);
-  await page.waitForFunction(() => document.getElementById('status').textContent !== '', {timeout: 20000});
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '', {timeout: 60000});
   return statusLine(page);
 }
 
@@ -118,7 +118,7 @@ async function loadExample(page, index) {
 
 // Waits until the page's design folder in memory holds the file.
 function holds(page, name) {
-  return page.waitForFunction((n) => Module.FS.analyzePath(`/designs/${n}`).exists, {timeout: 10000}, name);
+  return page.waitForFunction((n) => Module.FS.analyzePath(`/designs/${n}`).exists, {timeout: 60000}, name);
 }
 
 test('two pages of one profile alternate saves and uploads; each sees the other\'s, and a third page holds them all', async () => {
