@@ -32,6 +32,16 @@ std::vector<const FieldWavefront*> traced(const WavefrontAnalysis& wavefront) {
     return fields;
 }
 
+// The largest last entry of each field point's `values`: where an axis over them all ends; 0 when none has any.
+double largestLast(const std::vector<const FieldWavefront*>& fields, std::vector<double> FieldWavefront::*values) {
+    double largest = 0;
+    for (const FieldWavefront* f : fields)
+        if (!(f->*values).empty()) largest = std::max(largest, (f->*values).back());
+    return largest;
+}
+
+std::string strokeOf(const FieldWavefront& f) { return std::string("stroke=\"") + fieldColour(f.field) + "\""; }
+
 // A map of `cells`×`cells` values in panel p, each averaged from the grid of side n it covers.
 template <typename ValueAt>
 void drawMap(SvgDocument& svg, double left, double top, int n, ValueAt&& value) {
@@ -126,9 +136,7 @@ std::string mtfSvg(const WavefrontAnalysis& wavefront, const FigureStyle& style)
     const auto fields = traced(wavefront);
     SvgDocument svg(640, 380, style.designName + ": MTF", "mtf");
     svg.heading(style.designName + ": MTF, tangential solid, sagittal dashed, diffraction limit black");
-    double cutoff = 0;
-    for (const FieldWavefront* f : fields)
-        if (!f->mtfFrequency.empty()) cutoff = std::max(cutoff, f->mtfFrequency.back());
+    const double cutoff = largestLast(fields, &FieldWavefront::mtfFrequency);
     const double perMm = style.micrometresPerUnit / 1000;  // design units per millimetre
     const PlotArea area{80, 50, 500, 260, {0, cutoff > 0 ? cutoff / perMm : 1, "spatial frequency (cycles/mm)"}, {0, 1, "modulation"}};
     svg.axes(area);
@@ -139,7 +147,7 @@ std::string mtfSvg(const WavefrontAnalysis& wavefront, const FigureStyle& style)
         svg.polyline(points, attributes);
     };
     for (const FieldWavefront* f : fields) {
-        const std::string colour = std::string("stroke=\"") + fieldColour(f->field) + "\"";
+        const std::string colour = strokeOf(*f);
         curve(*f, f->mtfTangential, "class=\"mtf\" " + colour);
         curve(*f, f->mtfSagittal, "class=\"mtf\" stroke-dasharray=\"5 3\" " + colour);
     }
@@ -156,14 +164,12 @@ std::string encircledEnergySvg(const WavefrontAnalysis& wavefront, double airyRa
     const auto fields = traced(wavefront);
     SvgDocument svg(640, 380, style.designName + ": encircled energy", "encircled-energy");
     svg.heading(style.designName + ": encircled energy, diffraction solid, geometric dashed");
-    double largest = 0;
-    for (const FieldWavefront* f : fields)
-        if (!f->encircledRadius.empty()) largest = std::max(largest, f->encircledRadius.back());
+    const double largest = largestLast(fields, &FieldWavefront::encircledRadius);
     const double um = style.micrometresPerUnit;
     const PlotArea area{80, 50, 500, 260, {0, largest > 0 ? largest * um : 1, "radius (µm)"}, {0, 1, "energy fraction"}};
     svg.axes(area);
     for (const FieldWavefront* f : fields) {
-        const std::string colour = std::string("stroke=\"") + fieldColour(f->field) + "\"";
+        const std::string colour = strokeOf(*f);
         for (const auto* values : {&f->encircledDiffraction, &f->encircledGeometric}) {
             std::vector<SvgPoint> points;
             for (size_t k = 0; k < values->size() && k < f->encircledRadius.size(); ++k)
