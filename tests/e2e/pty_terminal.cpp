@@ -46,8 +46,11 @@ void PtyTerminal::type(const std::string& keys) { [[maybe_unused]] const ssize_t
 
 bool PtyTerminal::readUntil(const std::string& text, size_t from) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
+    // A quiet spell is no end: a loaded machine can hold the program back for
+    // longer than one poll, so only the deadline or the program's end stops it.
     while (output_.find(text, from) == std::string::npos) {
-        if (Clock::now() > deadline || !readSome(100)) return output_.find(text, from) != std::string::npos;
+        if (Clock::now() > deadline || closed_) return false;
+        readSome(100);
     }
     return true;
 }
@@ -83,7 +86,10 @@ bool PtyTerminal::readSome(int timeoutMs) {
     if (poll(&fd, 1, timeoutMs) <= 0) return false;
     char buffer[65536];
     const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
+    if (n <= 0) {
+        closed_ = true;
+        return false;
+    }
     output_.append(buffer, static_cast<size_t>(n));
     if (!answered_ && !answers_.empty() && output_.find("\x1b[c") != std::string::npos) {
         answered_ = true;

@@ -19,7 +19,8 @@ public:
 
     bool started() const { return pid_ > 0; }
     void type(const std::string& keys);
-    // Reads output until `text` appears after `from`, or ten seconds pass.
+    // Reads output until `text` appears after `from`, the program closes the
+    // terminal, or ten seconds pass.
     bool readUntil(const std::string& text, size_t from = 0);
     // Reads output until the program has written nothing for a while.
     void readUntilQuiet();
@@ -30,13 +31,15 @@ public:
     const std::string& output() const { return output_; }
 
 private:
-    // One read of what is there within timeoutMs; answers the query when it passes.
+    // One read of what is there within timeoutMs; answers the query when it
+    // passes and notes when the program has closed its side.
     bool readSome(int timeoutMs);
 
     int master_ = -1;
     pid_t pid_ = -1;
     bool exited_ = false;
     bool answered_ = false;
+    bool closed_ = false;
     std::string answers_;
     std::string output_;
 };
