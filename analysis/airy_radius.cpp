@@ -4,6 +4,7 @@
 
 #include "design/optical_design.h"
 #include "trace/ray_trace.h"
+#include "trace/trace_loop.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "analysis/spot_statistics.h"
 #include "analysis/workshop_figures.h"
 #include "design/design_changes.h"
+#include "trace/trace_loop.h"
 
 namespace {
 

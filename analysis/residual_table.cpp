@@ -6,6 +6,7 @@
 #include "analysis/ray_crossings.h"
 #include "analysis/wavelength.h"
 #include "design/optical_design.h"
+#include "trace/trace_loop.h"
 
 namespace {
 

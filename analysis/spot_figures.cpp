@@ -4,6 +4,7 @@
 
 #include "design/design_changes.h"
 #include "design/optical_design.h"
+#include "trace/trace_loop.h"
 
 std::vector<PupilSample> hexapolarPupil() {
     std::vector<PupilSample> pupil;

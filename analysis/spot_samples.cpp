@@ -4,6 +4,7 @@
 
 #include "analysis/pupil_samples.h"
 #include "design/optical_design.h"
+#include "trace/trace_loop.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "trace/batched_trace.h"
 #include "trace/ray_batch.h"
 #include "trace/surface_kind.h"
+#include "trace/trace_loop.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "bench/plain_trace_port.h"
 #include "tests/support/design_builder.h"
 #include "trace/batched_trace.h"
+#include "trace/trace_loop.h"
 
 // Counts every allocation of the process, so the trace loops can show they make none.
 namespace {

@@ -105,9 +105,7 @@ inline Ray launchRayAt(const OpticalDesign& design, FieldPoint field, double px,
     return ray;
 }
 
-// Traces through surfaces 1..surfaceCount. Allocates nothing. A caller that
-// needs each surface's intersection uses traceRayVisiting (trace/trace_loop.h).
-void traceRay(const OpticalDesign& design, Ray& ray, TraceMode mode = TraceMode::Full);
+// traceRay, the trace of one ray through every surface, is in trace/trace_loop.h.
 // One surface: into its local frame, to the intersection, reflected.
 // RayMissesSurface when there is no intersection or a divisor is zero
 // (a ray parallel to a tangent plane, a1 = 0, a zero normal).

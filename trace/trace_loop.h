@@ -1,7 +1,9 @@
 #pragma once
-// The trace loop, inline so that a caller can watch every intersection at no
-// cost to the callers that do not: with IgnoreIntersections the loop compiles
-// to the plain trace.
+// The trace loop, always inlined: a caller can watch every intersection at no
+// cost to the callers that do not (with IgnoreIntersections the loop compiles
+// to the plain trace), and a caller that launches its own rays keeps each one
+// in registers from the launch to the last surface, with no call and no trip
+// through memory between them.
 #include <array>
 #include <cstddef>
 
@@ -41,7 +43,7 @@ inline void leaveSurface(const OpticalDesign& design, Ray& ray, int i, TraceMode
 // surface i as traceRayVisiting does. A ray that misses a surface throws
 // TraceFailure and abandons all N.
 template <size_t N, typename OnIntersection>
-inline void traceRaysVisiting(const OpticalDesign& design, std::array<Ray, N>& traced, TraceMode mode,
+[[gnu::always_inline]] inline void traceRaysVisiting(const OpticalDesign& design, std::array<Ray, N>& traced, TraceMode mode,
                               OnIntersection&& onIntersection) {
     std::array<Ray, N> rays = traced;
     const int count = design.surfaceCount;
@@ -57,9 +59,14 @@ inline void traceRaysVisiting(const OpticalDesign& design, std::array<Ray, N>& t
 // the ray in surface i's local frame at the intersection point and already
 // reflected, before the frame turns back out of a tilt.
 template <typename OnIntersection>
-inline void traceRayVisiting(const OpticalDesign& design, Ray& traced, TraceMode mode,
+[[gnu::always_inline]] inline void traceRayVisiting(const OpticalDesign& design, Ray& traced, TraceMode mode,
                              OnIntersection&& onIntersection) {
     std::array<Ray, 1> rays = {traced};
     traceRaysVisiting(design, rays, mode, [&onIntersection](size_t, int i, const Ray& ray) { onIntersection(i, ray); });
     traced = rays[0];
+}
+
+// Traces through surfaces 1..surfaceCount. Allocates nothing.
+[[gnu::always_inline]] inline void traceRay(const OpticalDesign& design, Ray& ray, TraceMode mode = TraceMode::Full) {
+    traceRayVisiting(design, ray, mode, IgnoreIntersections{});
 }

@@ -13,6 +13,7 @@
 #include "tests/support/design_invariants.h"
 #include "tests/support/scripted_session.h"
 #include "tests/unit/plot_fixture.h"
+#include "trace/trace_loop.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "tests/support/command_run.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temporary_directory.h"
+#include "trace/trace_loop.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "tests/support/design_builder.h"
 #include "trace/batched_trace.h"
 #include "trace/ray_trace.h"
+#include "trace/trace_loop.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "screens/spot_drawing.h"
 #include "tests/unit/plot_fixture.h"
+#include "trace/trace_loop.h"
 
 namespace {
 

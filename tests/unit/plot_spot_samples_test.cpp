@@ -12,6 +12,7 @@
 #include "plot/pixel_mapping.h"
 #include "tests/support/design_invariants.h"
 #include "tests/unit/plot_fixture.h"
+#include "trace/trace_loop.h"
 
 namespace {
 
