@@ -575,10 +575,3 @@ uint8_t glyphRow(uint8_t ch, int row, int cellHeight) {
     if (cellHeight == SHORT) return SHORT_FONT[ch][static_cast<size_t>(row)];
     return 0;
 }
-
-bool glyphPixel(uint8_t ch, int column, int row, int cellHeight) {
-    const uint8_t bits = glyphRow(ch, row, cellHeight);
-    if (column < 8) return ((bits >> (7 - column)) & 1) != 0;
-    // Line-drawing characters continue into the ninth column so that boxes join.
-    return ch >= 192 && ch <= 223 && (bits & 1) != 0;
-}

@@ -7,6 +7,17 @@
 // line-drawing characters 192..223 and is blank otherwise.
 uint8_t glyphRow(uint8_t ch, int row, int cellHeight);
 
+// Whether pixel `column` of a row of character ch is lit, given the row's
+// bits from glyphRow: a painter reads each row once and then its pixels
+// without a call apiece, the ninth column of 9-pixel-wide cells included.
+inline bool glyphRowPixel(uint8_t bits, uint8_t ch, int column) {
+    if (column < 8) return ((bits >> (7 - column)) & 1) != 0;
+    // Line-drawing characters continue into the ninth column so that boxes join.
+    return ch >= 192 && ch <= 223 && (bits & 1) != 0;
+}
+
 // Whether pixel (column, row) of a character cell is lit, the ninth column
 // of 9-pixel-wide cells included.
-bool glyphPixel(uint8_t ch, int column, int row, int cellHeight);
+inline bool glyphPixel(uint8_t ch, int column, int row, int cellHeight) {
+    return glyphRowPixel(glyphRow(ch, row, cellHeight), ch, column);
+}

@@ -81,9 +81,10 @@ void paintCell(RgbaFrame& frame, const CellLook& look, int x0, int y0) {
     const Rgba& bg = PALETTE[look.bg];
     for (int y = 0; y < GLYPH_HEIGHT; ++y) {
         const bool cursorRow = look.cursorShown && y >= CURSOR_FIRST_ROW;
+        const uint8_t bits = glyphRow(look.ch, y, GLYPH_HEIGHT);
         uint8_t* p = pixelAt(frame, x0, y0 + y);
         for (int x = 0; x < GLYPH_WIDTH; ++x, p += 4)
-            put(p, cursorRow || (look.textShown && glyphPixel(look.ch, x, y, GLYPH_HEIGHT)) ? fg : bg);
+            put(p, cursorRow || (look.textShown && glyphRowPixel(bits, look.ch, x)) ? fg : bg);
     }
 }
 
