@@ -1,7 +1,9 @@
 #include "platform/glyph_font.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -574,4 +576,22 @@ uint8_t glyphRow(uint8_t ch, int row, int cellHeight) {
     if (cellHeight == TALL) return TALL_FONT[ch][static_cast<size_t>(row)];
     if (cellHeight == SHORT) return SHORT_FONT[ch][static_cast<size_t>(row)];
     return 0;
+}
+
+namespace {
+
+// The eight pixels of every row's bits, leftmost first.
+constexpr std::array<std::array<uint8_t, 8>, 256> ROW_PIXELS = [] {
+    std::array<std::array<uint8_t, 8>, 256> table{};
+    for (size_t bits = 0; bits < 256; ++bits)
+        for (size_t column = 0; column < 8; ++column) table[bits][column] = (bits >> (7 - column)) & 1;
+    return table;
+}();
+
+}  // namespace
+
+void glyphRowInto(uint8_t ch, int row, int cellHeight, int width, uint8_t* pixels) {
+    const uint8_t bits = glyphRow(ch, row, cellHeight);
+    std::memcpy(pixels, ROW_PIXELS[bits].data(), static_cast<size_t>(std::clamp(width, 0, 8)));
+    for (int column = 8; column < width; ++column) pixels[column] = glyphRowPixel(bits, ch, column) ? 1 : 0;
 }

@@ -16,6 +16,10 @@ inline bool glyphRowPixel(uint8_t bits, uint8_t ch, int column) {
     return ch >= 192 && ch <= 223 && (bits & 1) != 0;
 }
 
+// Writes row `row` of character ch as `width` pixels from `pixels` on, 1 lit
+// and 0 dark: the first eight in one copy, then the ninth column if any.
+void glyphRowInto(uint8_t ch, int row, int cellHeight, int width, uint8_t* pixels);
+
 // Whether pixel (column, row) of a character cell is lit, the ninth column
 // of 9-pixel-wide cells included.
 inline bool glyphPixel(uint8_t ch, int column, int row, int cellHeight) {

@@ -115,8 +115,7 @@ void PcDisplay::renderCell(int row, int column) {
     const int y0 = (row - 1) * cellHeight_;
     for (int r = 0; r < cellHeight_ && y0 + r < height_; ++r) {
         uint8_t* line = &pixels_[static_cast<size_t>(y0 + r) * static_cast<size_t>(width_)];
-        const uint8_t bits = glyphRow(ch, r, cellHeight_);
-        for (int c = 0; c < cellWidth_; ++c) line[x0 + c] = glyphRowPixel(bits, ch, c) ? 1 : 0;
+        glyphRowInto(ch, r, cellHeight_, cellWidth_, line + x0);
     }
 }
 
