@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <emscripten.h>
@@ -84,6 +85,56 @@ std::string runSession(DisplayAdapter adapter) {
     return ending + " Reload the page to start again.";
 }
 
+// The design sheet of the session's design as Save would write it, and so as
+// `report --format=html` gives it for the saved file; "" while no design is
+// loaded. The sheet is made again only when the design, its name, its unit or
+// its wavelength changed; its version changes whenever its text does, so that
+// the page, which asks each time the program is back at a menu bar, takes the
+// text across only then.
+struct DesignSheet {
+    std::string html;
+    int version = 0;
+};
+
+const DesignSheet& currentDesignSheet() {
+    struct SheetSource {
+        std::string text;
+        std::string name;
+        LengthUnit units;
+        double wavelength;
+        bool operator==(const SheetSource&) const = default;
+    };
+    static std::optional<SheetSource> madeFor;
+    static DesignSheet sheet;
+    const auto show = [](std::string html) {
+        if (html == sheet.html) return;
+        sheet.html = std::move(html);
+        ++sheet.version;
+    };
+    if (session == nullptr || !session->design.designLoaded) {
+        show("");
+        madeFor.reset();
+        return sheet;
+    }
+    const std::string text = designFileText(session->design);
+    SheetSource source{text, session->design.designName, session->units, session->wavelength};
+    if (source == madeFor) return sheet;
+    std::optional<OpticalDesign> saved = parseDesignFile(text, OpticalDesign{});
+    if (!saved) {
+        show("");
+        return sheet;
+    }
+    saved->designName = session->design.designName;
+    saved->designLoaded = true;
+    WavefrontSampling sampling;
+    sampling.wavelength = session->wavelength;
+    DesignReport report = computeDesignReport(*saved, saved->designName, {}, {}, sampling);
+    report.units = lengthUnitName(session->units);
+    show(designSheetHtml(report, designSheetFigures(report)));
+    madeFor = std::move(source);
+    return sheet;
+}
+
 }  // namespace
 
 extern "C" {
@@ -134,36 +185,9 @@ EMSCRIPTEN_KEEPALIVE int qdx_awaiting_menu_key() { return session != nullptr && 
 // The name of the session's design, as Load and Save use it.
 EMSCRIPTEN_KEEPALIVE const char* qdx_design_name() { return session != nullptr ? session->design.designName.c_str() : ""; }
 
-// The design sheet of the session's design as Save would write it, and so as
-// `report --format=html` gives it for the saved file; "" while no design is
-// loaded. The sheet is made again only when the design, its name, its unit or
-// its wavelength changed: the page asks each time the program is back at a menu bar.
-EMSCRIPTEN_KEEPALIVE const char* qdx_design_sheet() {
-    struct SheetSource {
-        std::string text;
-        std::string name;
-        LengthUnit units;
-        double wavelength;
-        bool operator==(const SheetSource&) const = default;
-    };
-    static std::optional<SheetSource> madeFor;
-    static std::string html;
-    if (session == nullptr || !session->design.designLoaded) return "";
-    const std::string text = designFileText(session->design);
-    const SheetSource source{text, session->design.designName, session->units, session->wavelength};
-    if (source == madeFor) return html.c_str();
-    std::optional<OpticalDesign> saved = parseDesignFile(text, OpticalDesign{});
-    if (!saved) return "";
-    saved->designName = session->design.designName;
-    saved->designLoaded = true;
-    WavefrontSampling sampling;
-    sampling.wavelength = session->wavelength;
-    DesignReport report = computeDesignReport(*saved, saved->designName, {}, {}, sampling);
-    report.units = lengthUnitName(session->units);
-    html = designSheetHtml(report, designSheetFigures(report));
-    madeFor = source;
-    return html.c_str();
-}
+EMSCRIPTEN_KEEPALIVE const char* qdx_design_sheet() { return currentDesignSheet().html.c_str(); }
+
+EMSCRIPTEN_KEEPALIVE int qdx_design_sheet_version() { return currentDesignSheet().version; }
 
 // The display as the scripted back end's snapshots give it, for the page's tests.
 EMSCRIPTEN_KEEPALIVE const char* qdx_display_json() {

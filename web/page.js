@@ -190,6 +190,7 @@ const page = {
   },
 
   sheet: '',  // the HTML the design sheet panel shows
+  sheetVersion: 0,  // the program's version of that sheet
 
   // The display as the scripted back end's snapshots give it (for tests).
   displayState() {
@@ -202,8 +203,11 @@ const page = {
 // the design (the program makes it again only then). An empty answer: no design yet.
 function refreshSheet() {
   if (!page.running || !page.waiting || !Module._qdx_awaiting_menu_key()) return;
+  // The sheet's text is taken across only when it has changed: it is large.
+  const version = Module._qdx_design_sheet_version();
+  if (version === page.sheetVersion) return;
+  page.sheetVersion = version;
   const html = Module.UTF8ToString(Module._qdx_design_sheet());
-  if (html === page.sheet) return;
   page.sheet = html;
   sheetPanel.hidden = html === '';
   sheetName.textContent = Module.UTF8ToString(Module._qdx_design_name());

@@ -218,6 +218,20 @@ test('after Load and Trace the design sheet panel holds the native report\'s HTM
     assert.ok(shown === native.toString('utf8'), 'the panel\'s sheet differs from the native report\'s');
     assert.equal(await page.$eval('#sheet-frame', (frame) => frame.getAttribute('sandbox')), '', 'the sheet may run script');
 
+    // The sheet comes across from the program again only when it changed.
+    const settled = () => page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
+    const version = () => page.evaluate(() => window.quandometrix.sheetVersion);
+    const first = await version();
+    await typeKeys(page, 'T');
+    await settled();
+    assert.equal(await version(), first, 'an unchanged design\'s sheet came across again');
+    await typeKeys(page, 'Lnewton8<Enter>');
+    await page.waitForFunction((was) => window.quandometrix.sheetVersion !== was, {timeout: 120000}, first);
+    assert.equal(await page.$eval('#sheet-name', (name) => name.textContent), 'newton8');
+    await typeKeys(page, 'Lcass8<Enter>');
+    await page.waitForFunction(() => document.getElementById('sheet-name').textContent === 'cass8', {timeout: 120000});
+    assert.ok(await page.$eval('#sheet-frame', (frame) => frame.srcdoc) === native.toString('utf8'));
+
     const session = await chromium.browser.target().createCDPSession();
     await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder, browserContextId: context.id});
     await page.click('#sheet summary');
