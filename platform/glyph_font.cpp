@@ -568,18 +568,6 @@ constexpr Font<H> buildFont(const std::array<Sheet<H>, N>& sheets) {
 constexpr Font<TALL> TALL_FONT = buildFont(TALL_SHEETS);
 constexpr Font<SHORT> SHORT_FONT = buildFont(SHORT_SHEETS);
 
-}  // namespace
-
-// Characters without a glyph of their own are blank.
-uint8_t glyphRow(uint8_t ch, int row, int cellHeight) {
-    if (row < 0 || row >= cellHeight) return 0;
-    if (cellHeight == TALL) return TALL_FONT[ch][static_cast<size_t>(row)];
-    if (cellHeight == SHORT) return SHORT_FONT[ch][static_cast<size_t>(row)];
-    return 0;
-}
-
-namespace {
-
 // The eight pixels of every row's bits, leftmost first.
 constexpr std::array<std::array<uint8_t, 8>, 256> ROW_PIXELS = [] {
     std::array<std::array<uint8_t, 8>, 256> table{};
@@ -588,10 +576,33 @@ constexpr std::array<std::array<uint8_t, 8>, 256> ROW_PIXELS = [] {
     return table;
 }();
 
+// The rows of ch's glyph in cells of that height; none for another height.
+const uint8_t* glyphOf(uint8_t ch, int cellHeight) {
+    if (cellHeight == TALL) return TALL_FONT[ch].data();
+    if (cellHeight == SHORT) return SHORT_FONT[ch].data();
+    return nullptr;
+}
+
 }  // namespace
 
-void glyphRowInto(uint8_t ch, int row, int cellHeight, int width, uint8_t* pixels) {
-    const uint8_t bits = glyphRow(ch, row, cellHeight);
-    std::memcpy(pixels, ROW_PIXELS[bits].data(), static_cast<size_t>(std::clamp(width, 0, 8)));
-    for (int column = 8; column < width; ++column) pixels[column] = glyphRowPixel(bits, ch, column) ? 1 : 0;
+// Characters without a glyph of their own are blank.
+uint8_t glyphRow(uint8_t ch, int row, int cellHeight) {
+    const uint8_t* glyph = glyphOf(ch, cellHeight);
+    if (glyph == nullptr || row < 0 || row >= cellHeight) return 0;
+    return glyph[row];
+}
+
+void glyphCellInto(uint8_t ch, int cellHeight, int width, int rows, uint8_t* pixels, size_t stride) {
+    const uint8_t* glyph = glyphOf(ch, cellHeight);
+    rows = std::min(rows, cellHeight);
+    for (int row = 0; row < rows; ++row, pixels += stride) {
+        const uint8_t bits = glyph != nullptr ? glyph[row] : 0;
+        const uint8_t* eight = ROW_PIXELS[bits].data();
+        if (width >= 8) {
+            std::memcpy(pixels, eight, 8);
+        } else {
+            for (int column = 0; column < width; ++column) pixels[column] = eight[column];
+        }
+        for (int column = 8; column < width; ++column) pixels[column] = glyphRowPixel(bits, ch, column) ? 1 : 0;
+    }
 }

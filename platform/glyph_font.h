@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The project's own bitmap glyphs for the characters drawn on the graphics
@@ -16,9 +17,11 @@ inline bool glyphRowPixel(uint8_t bits, uint8_t ch, int column) {
     return ch >= 192 && ch <= 223 && (bits & 1) != 0;
 }
 
-// Writes row `row` of character ch as `width` pixels from `pixels` on, 1 lit
-// and 0 dark: the first eight in one copy, then the ninth column if any.
-void glyphRowInto(uint8_t ch, int row, int cellHeight, int width, uint8_t* pixels);
+// Writes the first `rows` rows of character ch's cell, `width` pixels each,
+// 1 lit and 0 dark, row r from pixels + r·stride on: the glyph is looked up
+// once and each row's first eight pixels go in one copy, then the ninth
+// column if any.
+void glyphCellInto(uint8_t ch, int cellHeight, int width, int rows, uint8_t* pixels, size_t stride);
 
 // Whether pixel (column, row) of a character cell is lit, the ninth column
 // of 9-pixel-wide cells included.

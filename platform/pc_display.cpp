@@ -113,10 +113,10 @@ void PcDisplay::renderCell(int row, int column) {
     const uint8_t ch = cells_[index(row, column)].ch;
     const int x0 = (column - 1) * cellWidth_;
     const int y0 = (row - 1) * cellHeight_;
-    for (int r = 0; r < cellHeight_ && y0 + r < height_; ++r) {
-        uint8_t* line = &pixels_[static_cast<size_t>(y0 + r) * static_cast<size_t>(width_)];
-        glyphRowInto(ch, r, cellHeight_, cellWidth_, line + x0);
-    }
+    if (y0 >= height_) return;
+    glyphCellInto(ch, cellHeight_, cellWidth_, height_ - y0,
+                  &pixels_[static_cast<size_t>(y0) * static_cast<size_t>(width_) + static_cast<size_t>(x0)],
+                  static_cast<size_t>(width_));
 }
 
 void PcDisplay::lineEnd() {
