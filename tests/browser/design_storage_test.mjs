@@ -25,6 +25,10 @@ for (const [what, path] of [['Chromium', CHROMIUM], ['the page', join(pageFolder
 }
 
 const NOT_SAVED = '    The design was not saved';
+// A wait on a page that may be behind another of the test's pages: the page
+// is polled on a timer, as animation frames (the default) never come to a
+// page in the background.
+const IN_THE_BACKGROUND_TOO = {timeout: 60000, polling: 10};
 
 let server;
 let chromium;
@@ -96,7 +100,7 @@ async function upload(page, files) {
     input.files = transfer.files;
     input.dispatchEvent(new Event('change'));
   }, files);
-  await page.waitForFunction(() => document.getElementById('status').textContent !== '', {timeout: 60000});
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '', IN_THE_BACKGROUND_TOO);
   return statusLine(page);
 }
 
@@ -118,7 +122,7 @@ async function loadExample(page, index) {
 
 // Waits until the page's design folder in memory holds the file.
 function holds(page, name) {
-  return page.waitForFunction((n) => Module.FS.analyzePath(`/designs/${n}`).exists, {timeout: 60000}, name);
+  return page.waitForFunction((n) => Module.FS.analyzePath(`/designs/${n}`).exists, IN_THE_BACKGROUND_TOO, name);
 }
 
 test('two pages of one profile alternate saves and uploads; each sees the other\'s, and a third page holds them all', async () => {
