@@ -1,11 +1,27 @@
 #include "platform/pc_display.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/glyph_font.h"
 
 namespace {
+
+// Eight pixels from p on as one byte of a picture, the first in the top bit:
+// the high bit of each of the eight bytes says whether that pixel is lit, and
+// one multiply gathers the eight bits in order (no two of its partial
+// products meet, so nothing carries into the top byte).
+uint8_t packedEight(const uint8_t* p) {
+    // The first pixel in the low byte.
+    uint64_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    constexpr uint64_t HIGH = 0x8080808080808080u;
+    const uint64_t lit = (((v & ~HIGH) + ~HIGH) | v) & HIGH;
+    return static_cast<uint8_t>(((lit >> 7) * 0x8040201008040201u) >> 56);
+}
 
 struct ModeGeometry {
     int width, height, cellWidth, cellHeight;
@@ -197,9 +213,26 @@ bool PcDisplay::copyToPicture(int x1, int y1, int x2, int y2, std::span<int16_t>
     store[0] = static_cast<int16_t>(w);
     store[1] = static_cast<int16_t>(h);
     auto* bytes = reinterpret_cast<uint8_t*>(store.data()) + 4;
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c)
-            if (pixel(x1 + c, y1 + r)) bytes[static_cast<size_t>(r) * rowBytes + static_cast<size_t>(c / 8)] |= static_cast<uint8_t>(0x80 >> (c % 8));
+    // Pixels off the screen stay dark: only the columns on it are read, a row
+    // at a time, eight at once where a byte's eight are all on the screen.
+    const int first = std::max(0, -x1);
+    const int end = std::min(w, width_ - x1);
+    for (int r = 0; r < h; ++r) {
+        const std::span<const uint8_t> row = pixelRow(y1 + r);
+        if (row.empty()) continue;
+        uint8_t* packed = bytes + static_cast<size_t>(r) * rowBytes;
+        for (size_t byte = 0; byte < rowBytes; ++byte) {
+            const int c0 = static_cast<int>(byte) * 8;
+            if (c0 >= first && c0 + 8 <= end) {
+                packed[byte] = packedEight(&row[static_cast<size_t>(x1 + c0)]);
+                continue;
+            }
+            unsigned bits = 0;
+            for (int c = std::max(c0, first); c < std::min(c0 + 8, end); ++c)
+                bits |= (row[static_cast<size_t>(x1 + c)] != 0 ? 0x80u : 0u) >> (c % 8);
+            packed[byte] = static_cast<uint8_t>(bits);
+        }
+    }
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/pc_display.h"
@@ -148,6 +150,62 @@ TEST(Pictures, CopyAndDrawBackOverwriteTheRectangleOnly) {
     EXPECT_TRUE(d.pixel(100, 100));
     EXPECT_TRUE(d.pixel(0, 0));
     EXPECT_FALSE(d.pixel(50, 50));
+}
+
+TEST(Pictures, ARectangleOverTheScreensEdgesCopiesItsPixelsOnTheScreenAndDarkBeyond) {
+    PcDisplay d(DisplayAdapter::Cga);
+    ASSERT_TRUE(d.setMode(2));
+    d.setPixel(0, 0);
+    d.setPixel(639, 199);
+    PlotCapture corner{};
+    // Columns -3..1 and rows -2..1 of a 5x4 picture: the screen's pixel (0, 0) is its (3, 2).
+    ASSERT_TRUE(d.copyToPicture(-3, -2, 1, 1, corner));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(corner.data()) + 4;
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(bytes[2], 0x10);
+    EXPECT_EQ(bytes[3], 0);
+    PlotCapture farCorner{};
+    // Columns 637..644 and rows 198..201: the screen's pixel (639, 199) is its (2, 1).
+    ASSERT_TRUE(d.copyToPicture(637, 198, 644, 201, farCorner));
+    const auto* far = reinterpret_cast<const uint8_t*>(farCorner.data()) + 4;
+    EXPECT_EQ(far[0], 0);
+    EXPECT_EQ(far[1], 0x20);
+    EXPECT_EQ(far[2], 0);
+    EXPECT_EQ(far[3], 0);
+}
+
+// Random pixels and random rectangles over and past every edge of the screen:
+// every bit of the picture is the pixel() of its place, dark off the screen.
+TEST(Pictures, EveryBitOfACopyIsItsPixel) {
+    std::mt19937 random(7);
+    for (const auto& [adapter, mode] : {std::pair{DisplayAdapter::Cga, 2}, std::pair{DisplayAdapter::Hercules, 3},
+                                        std::pair{DisplayAdapter::Ega, 9}}) {
+        PcDisplay d(adapter);
+        ASSERT_TRUE(d.setMode(mode));
+        const int width = d.pixelWidth();
+        const int height = d.pixelHeight();
+        for (int i = 0; i < width * height / 3; ++i)
+            d.setPixel(std::uniform_int_distribution<int>(0, width - 1)(random),
+                       std::uniform_int_distribution<int>(0, height - 1)(random));
+        for (int trial = 0; trial < 200; ++trial) {
+            const int x1 = std::uniform_int_distribution<int>(-20, width + 5)(random);
+            const int y1 = std::uniform_int_distribution<int>(-5, height + 5)(random);
+            const int x2 = x1 + std::uniform_int_distribution<int>(0, 90)(random);
+            const int y2 = y1 + std::uniform_int_distribution<int>(0, 30)(random);
+            PlotCapture store{};
+            ASSERT_TRUE(d.copyToPicture(x1, y1, x2, y2, store));
+            const auto* bytes = reinterpret_cast<const uint8_t*>(store.data()) + 4;
+            const int rowBytes = (x2 - x1 + 8) / 8;
+            int wrong = 0;
+            for (int r = 0; r <= y2 - y1; ++r)
+                for (int c = 0; c < rowBytes * 8; ++c) {
+                    const bool bit = (bytes[r * rowBytes + c / 8] >> (7 - c % 8)) & 1;
+                    wrong += bit != (c <= x2 - x1 && d.pixel(x1 + c, y1 + r));
+                }
+            ASSERT_EQ(wrong, 0) << "mode " << mode << ", (" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ")";
+        }
+    }
 }
 
 TEST(Pictures, ARectangleThatDoesNotFitTheStoreIsRefused) {
