@@ -43,8 +43,8 @@ inline void leaveSurface(const OpticalDesign& design, Ray& ray, int i, TraceMode
 // surface i as traceRayVisiting does. A ray that misses a surface throws
 // TraceFailure and abandons all N.
 template <size_t N, typename OnIntersection>
-[[gnu::always_inline]] inline void traceRaysVisiting(const OpticalDesign& design, std::array<Ray, N>& traced, TraceMode mode,
-                              OnIntersection&& onIntersection) {
+[[gnu::always_inline]] inline void traceRaysVisiting(const OpticalDesign& design, std::array<Ray, N>& traced,
+                                                     TraceMode mode, OnIntersection&& onIntersection) {
     std::array<Ray, N> rays = traced;
     const int count = design.surfaceCount;
     for (int i = 1; i <= count; ++i) {
@@ -60,7 +60,7 @@ template <size_t N, typename OnIntersection>
 // reflected, before the frame turns back out of a tilt.
 template <typename OnIntersection>
 [[gnu::always_inline]] inline void traceRayVisiting(const OpticalDesign& design, Ray& traced, TraceMode mode,
-                             OnIntersection&& onIntersection) {
+                                                    OnIntersection&& onIntersection) {
     std::array<Ray, 1> rays = {traced};
     traceRaysVisiting(design, rays, mode, [&onIntersection](size_t, int i, const Ray& ray) { onIntersection(i, ray); });
     traced = rays[0];
