@@ -75,7 +75,8 @@ bool PcDisplay::setMode(int mode) {
     height_ = g.height;
     cellWidth_ = g.cellWidth;
     cellHeight_ = g.cellHeight;
-    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+    // Sized only: clearScreen darkens every pixel, once.
+    pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
     clearScreen();
     return true;
 }
