@@ -1,5 +1,4 @@
 #pragma once
-#include <cstring>
 #include <optional>
 
 #include "design/optical_design.h"
@@ -52,17 +51,6 @@ OpticalDesign withLaunchPlane(const OpticalDesign& design);
 // The same copy, or nothing when the launch plane cannot be placed (the pupil
 // is wider than surface 1), for analyses that report that case as no result.
 std::optional<OpticalDesign> withLaunchPlanePlaced(const OpticalDesign& design);
-// Writes the ray as three pairs of fields, each one 16-byte store: a copy
-// of a Ray loads it in 16-byte pairs, and a load that spans two 8-byte stores
-// cannot be forwarded from the store buffer but waits for both to reach the
-// cache, which keeps consecutive rays from overlapping.
-inline void storeInPairs(Ray& to, const Ray& from) {
-    using FieldPair = double __attribute__((vector_size(16)));
-    const FieldPair pairs[3] = {{from.x, from.y}, {from.z, from.l}, {from.m, from.n}};
-    static_assert(sizeof(pairs) == sizeof(Ray));
-    std::memcpy(&to, pairs, sizeof(Ray));
-}
-
 // The launches are inline, so that a caller tracing a pupil grid pays no
 // call for them and keeps the field's direction in registers.
 inline void launchAxialRay(Ray& ray) { ray = Ray{0, 0, 0, 0, 0, 1}; }
@@ -100,9 +88,7 @@ inline Ray launchRayAt(const OpticalDesign& design, FieldPoint field, double px,
     }
     launched.x = px;
     launched.y = py;
-    Ray ray;
-    storeInPairs(ray, launched);
-    return ray;
+    return launched;
 }
 
 // traceRay, the trace of one ray through every surface, is in trace/trace_loop.h.
