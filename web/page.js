@@ -5,6 +5,12 @@
 // buttons, the status line, the help's key list and the design sheet. The program itself
 // reaches this page through Module.page.
 
+// The build of the program the page runs: the one whose waits suspend the
+// WebAssembly, where the browser has JavaScript-promise integration, and
+// otherwise the one whose waits are Asyncify's, which runs everywhere and
+// costs each command more (web/page_waits.js).
+const PROGRAM_BUILD = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function'
+    ? 'quandometrix-jspi' : 'quandometrix';
 const DESIGN_FOLDER = '/designs';
 const BLINK_TICK_MS = 133;  // the PC cursor turns every 8 frames at 60 Hz, blinking text every 16
 const MODIFIER_BITS = {shift: 1, alt: 2, ctrl: 4, meta: 8};
@@ -138,6 +144,7 @@ const page = {
   storage: null,       // the design folder in the browser's storage (design_storage.js)
   running: false,
   waiting: false,      // the program waits for a key and has none queued
+  programBuild: PROGRAM_BUILD,  // the build of the program the page runs
   readyAt: null,       // when the program first waited for a key (performance.now())
   keyTakenAt: null,    // when the last key woke the program
   waitingSince: null,  // when the program last began to wait for a key
@@ -400,6 +407,26 @@ downloadButton.addEventListener('click', () => {
 // A new session: the page's own reload, which finds the design folder in the browser's storage again.
 restartButton.addEventListener('click', () => window.location.reload());
 
+// Instantiates the build whose waits suspend the WebAssembly: each import marked `suspends` (page_waits.js,
+// storage_syscalls.js) becomes a suspending one, and main, which runs the
+// whole session, a promising export, so that the browser suspends the
+// program at a wait until its promise is kept.
+function instantiateSuspending(imports, receiveInstance) {
+  for (const functions of Object.values(imports))
+    for (const [name, f] of Object.entries(functions))
+      if (f.suspends) functions[name] = new WebAssembly.Suspending(f);
+  WebAssembly.instantiateStreaming(fetch(`${PROGRAM_BUILD}.wasm`), imports).then(({instance}) => {
+    // The runtime calls main through the short name it gave the export.
+    const main = /\["asm"\]\["(\w+)"\]/.exec(String(Module._main))?.[1];
+    if (!main) throw new Error(`${PROGRAM_BUILD}.js calls no main`);
+    receiveInstance({exports: {...instance.exports, [main]: WebAssembly.promising(instance.exports[main])}});
+  }).catch((error) => {
+    showStatus(`The program could not be started (${error}).`);
+    console.error(error);
+  });
+  return {};
+}
+
 const display = new URLSearchParams(window.location.search).get('display');
 
 var Module = {
@@ -425,8 +452,14 @@ var Module = {
   },
   printErr: (text) => console.error(text),
 };
+if (PROGRAM_BUILD === 'quandometrix-jspi') Module.instantiateWasm = instantiateSuspending;
 window.quandometrix = page;
 typing.focus({preventScroll: true});
+
+const program = document.createElement('script');
+program.src = `${PROGRAM_BUILD}.js`;
+program.onerror = () => showStatus(`The program (${program.src}) could not be loaded.`);
+document.body.append(program);
 
 // Once loaded, the page works offline (service_worker.js).
 if ('serviceWorker' in navigator) navigator.serviceWorker.register('service_worker.js').catch(() => {});

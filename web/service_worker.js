@@ -3,8 +3,10 @@
 // network: each request goes to the network first (an update is seen at
 // once) and is answered from the kept copy when the network fails.
 const CACHE = 'quandometrix';
+// Both builds of the program are kept: the page runs the one the browser can
+// (page.js), and an update of the browser can change which while it is offline.
 const PAGE_FILES = ['./', 'index.html', 'page.js', 'design_storage.js', 'quandometrix.js', 'quandometrix.wasm',
-                    'guide.html', 'manifest.webmanifest', 'icon.svg'];
+                    'quandometrix-jspi.js', 'quandometrix-jspi.wasm', 'guide.html', 'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(PAGE_FILES)).then(() => self.skipWaiting()));

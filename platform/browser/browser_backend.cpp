@@ -7,6 +7,11 @@
 #include "platform/pasted_text.h"
 #include "platform/pc_display.h"
 
+// The page's two waits (web/page_waits.js): until the next key event, and
+// until the page has run its events once.
+extern "C" void qdx_wait_for_key_event();
+extern "C" void qdx_let_page_run();
+
 namespace {
 
 constexpr double FRAME_INTERVAL_MS = 16;  // about 60 frames a second of a long computation
@@ -15,10 +20,6 @@ constexpr double FRAME_INTERVAL_MS = 16;  // about 60 frames a second of a long 
 EM_JS(void, showFrameOnPage, (int graphics, const uint8_t* rgba, int width, int height, int x, int y,
                               int changedWidth, int changedHeight), {
     Module.page.showFrame(graphics !== 0, rgba, width, height, x, y, changedWidth, changedHeight);
-});
-
-EM_ASYNC_JS(void, waitForKeyEvent, (), {
-    await Module.page.nextKeyEvent();
 });
 
 // Whether the browser holds input events for the page (where it can tell).
@@ -60,7 +61,7 @@ std::optional<Key> BrowserBackend::pollKey() {
     // Keys pressed meanwhile reach the page only when the program yields to it.
     if (nowMs - pageRanMs_ >= FRAME_INTERVAL_MS || inputPending()) {
         present();
-        emscripten_sleep(0);
+        qdx_let_page_run();
         pageRanMs_ = emscripten_get_now();
         pacer_.restart();
     }
@@ -79,7 +80,7 @@ std::optional<Key> BrowserBackend::nextKey(bool pasteAccepted) {
 Key BrowserBackend::waitForKey(bool pasteAccepted) {
     present();
     std::optional<Key> key;
-    while (!(key = nextKey(pasteAccepted))) waitForKeyEvent();
+    while (!(key = nextKey(pasteAccepted))) qdx_wait_for_key_event();
     pageRanMs_ = emscripten_get_now();
     pacer_.restart();
     return *key;

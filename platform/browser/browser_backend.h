@@ -1,8 +1,10 @@
 #pragma once
 // The browser back end: presents the in-memory PC display on the page's
 // canvas and takes its key presses. The program runs on the page's one
-// thread; Asyncify turns the wait for a key into a wait on the page's events,
-// so the program's loops stay as they are.
+// thread, and its waits are waits on the page's events, so the program's
+// loops stay as they are: the WebAssembly is suspended at a wait where the
+// browser can (JavaScript-promise integration), and unwound and rewound by
+// Asyncify in a build of its own elsewhere (web/page_waits.js).
 //
 // The page script (web/page.js) provides Module.page with showFrame(graphics,
 // rgba, width, height, x, y, changedWidth, changedHeight) (the frame of the
@@ -12,8 +14,8 @@
 //
 // Files need nothing here: the page replaces the rename and the fsync of
 // emscripten's runtime (web/storage_syscalls.js), so that Save's rename into
-// the design folder waits, under Asyncify, until the browser's storage holds
-// the design, and fails when it cannot. The page's calls into the program
+// the design folder waits, as a wait for a key does, until the browser's
+// storage holds the design, and fails when it cannot. The page's calls into the program
 // while it waits for a key must not reach a rename or an fsync, nor anything
 // else that waits.
 #include <cstdint>

@@ -14,7 +14,7 @@ import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
 import {CHROMIUM, canvasPixels, designFiles, displayState, firstSightAfter, launchChromium, listedNames, nativeSession,
-        openPage, pngPixels, pasteText, programWaits, servePage, shownScreen, typeAhead, typeKeys} from './page_driver.mjs';
+        newTab, openPage, pngPixels, pasteText, programWaits, servePage, shownScreen, typeAhead, typeKeys} from './page_driver.mjs';
 
 const [pageFolder, nativeProgram] = process.argv.slice(2).map((p) => resolve(p));
 for (const [what, path] of [['Chromium', CHROMIUM], ['the page', join(pageFolder, 'quandometrix.wasm')]]) {
@@ -317,7 +317,7 @@ test('?display=none ends at once as the launcher does; an unknown display is nam
   for (const [display, ending] of Object.entries(endings)) {
     const context = await chromium.browser.createBrowserContext();
     try {
-      const page = await context.newPage();
+      const page = await newTab(context);
       await page.goto(`${server.url}?display=${display}`);
       await page.waitForFunction(() => window.quandometrix.ending !== null);
       assert.equal(await page.evaluate(() => window.quandometrix.ending), ending);

@@ -7,7 +7,9 @@
 // in its scripted sessions for comparison. The page is served cross-origin
 // isolated, for the browser's clock of microseconds (otherwise 0.1 ms).
 // Given more than one page folder (builds of two commits, say), it measures
-// them in turn, display mode by display mode, for figures side by side.
+// them in turn, display mode by display mode, for figures side by side. The
+// page runs the build of the program Chromium chooses, or the one
+// QUANDOMETRIX_PAGE_BUILD names (page_driver.mjs).
 //   node measure_page.mjs PAGE_FOLDER... [--native=PROGRAM] [SCREENSHOT.png]
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -15,7 +17,7 @@ import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {gzipSync} from 'node:zlib';
 
-import {designFiles, launchChromium, openPage, programWaits, servePage, typeKeys} from './page_driver.mjs';
+import {PAGE_BUILD, designFiles, launchChromium, openPage, programWaits, servePage, typeKeys} from './page_driver.mjs';
 
 const LOADS = 5;
 const WARM_UPS = 3;     // Trace and Plot pairs before the timed ones
@@ -68,7 +70,7 @@ function nativeTimes(designs, design, display) {
 
 for (const folder of folders) {
   console.log(`${folder}:`);
-  for (const name of ['quandometrix.wasm', 'quandometrix.js', 'page.js', 'index.html']) {
+  for (const name of [`${PAGE_BUILD}.wasm`, `${PAGE_BUILD}.js`, 'page.js', 'index.html']) {
     const bytes = readFileSync(join(folder, name));
     console.log(`  ${name}: ${bytes.length} bytes, ${gzipSync(bytes, {level: 9}).length} gzip-compressed`);
   }
@@ -91,7 +93,7 @@ try {
   }
 
   const design = Object.keys(examples).sort()[0].replace(/\.qd$/, '');
-  console.log(`Trace and Plot of ${design}, in turn, key to the next wait for a key (median of ${COMMANDS}):`);
+  console.log(`Trace and Plot of ${design} in ${PAGE_BUILD}, in turn, key to the next wait for a key (median of ${COMMANDS}):`);
   for (const display of DISPLAYS) {
     const native = nativeProgram ? nativeTimes(examples, design, display) : null;
     if (native) console.log(`  ${display.padEnd(9)} native: Trace ${native.trace.toFixed(3)} ms, Plot ${native.plot.toFixed(3)} ms`);

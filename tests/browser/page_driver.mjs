@@ -100,14 +100,39 @@ export function programWaits(page) {
   return page.waitForFunction(() => window.quandometrix.waiting, {timeout: 60000, polling: 10});
 }
 
-// Opens the page and waits for the program's first wait for a key.
-export async function openPage(browser, url) {
+// The build of the program the pages are to run (web/page.js): the one this
+// Chromium chooses, or, with QUANDOMETRIX_PAGE_BUILD=quandometrix,
+// the one for browsers without JavaScript-promise integration, which the
+// pages are then made to lack.
+export const PAGE_BUILD = process.env.QUANDOMETRIX_PAGE_BUILD ?? 'quandometrix-jspi';
+
+// A new tab of the browser (or of a browser context) for pages that run the build PAGE_BUILD.
+export async function newTab(browser) {
   const page = await browser.newPage();
+  if (PAGE_BUILD === 'quandometrix') {
+    await page.evaluateOnNewDocument(() => {
+      delete WebAssembly.Suspending;
+      delete WebAssembly.promising;
+    });
+  }
+  return page;
+}
+
+// Waits for the program's first wait for a key, and checks that it is the build PAGE_BUILD.
+export async function programStarted(page) {
+  await programWaits(page);
+  const build = await page.evaluate(() => window.quandometrix.programBuild);
+  if (build !== PAGE_BUILD) throw new Error(`the page runs ${build}, not ${PAGE_BUILD}`);
+}
+
+// Opens the page in a new tab and waits for the program's first wait for a key.
+export async function openPage(browser, url) {
+  const page = await newTab(browser);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
   await page.goto(url);
-  await programWaits(page);
+  await programStarted(page);
   return {page, errors};
 }
 

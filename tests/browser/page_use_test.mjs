@@ -18,8 +18,8 @@ import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {CHROMIUM, designFiles, displayState, keyTokens, launchChromium, nativeSession, openPage, programWaits,
-        servePage, typeKeys} from './page_driver.mjs';
+import {CHROMIUM, designFiles, displayState, keyTokens, launchChromium, nativeSession, newTab, programStarted,
+        programWaits, servePage, typeKeys} from './page_driver.mjs';
 
 const [pageFolder, nativeProgram] = process.argv.slice(2).map((p) => resolve(p));
 for (const [what, path] of [['Chromium', CHROMIUM], ['the page', join(pageFolder, 'quandometrix.wasm')]]) {
@@ -49,12 +49,12 @@ after(async () => {
 
 async function freshPage({viewport, url = server.url} = {}) {
   const context = await chromium.browser.createBrowserContext();
-  const page = await context.newPage();
+  const page = await newTab(context);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   if (viewport) await page.setViewport(viewport);
   await page.goto(url);
-  await programWaits(page);
+  await programStarted(page);
   return {page, errors, context, close: () => context.close()};
 }
 
