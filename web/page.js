@@ -437,7 +437,8 @@ var Module = {
     page.storage = makeDesignStorage({
       fs: Module.FS, folder: DESIGN_FOLDER, nameRefusal: designNameRefusal,
       changed: () => { if (page.running) refreshDesignChoice(); },
-      saved: (name) => showStatus(`${name} is saved in the design folder.`),
+      // The examples the program copies in before its session are no user's saves.
+      saved: (name) => { if (page.running) showStatus(`${name} is saved in the design folder.`); },
       failed: showStatus,
     });
     Module.addRunDependency('designs');

@@ -6,13 +6,13 @@
 // diagram and the Airy disk. Given the native program, it times the same keys
 // in its scripted sessions for comparison. The page is served cross-origin
 // isolated, for the browser's clock of microseconds (otherwise 0.1 ms).
-// Given more than one page folder (builds of two commits, say), it measures
-// them in turn, display mode by display mode, for figures side by side. The
-// page runs the build of the program Chromium chooses, or the one
-// QUANDOMETRIX_PAGE_BUILD names (page_driver.mjs).
+// It measures each page folder given (builds of two commits, say) in each
+// build of its program it holds (page_driver.mjs), or in the one
+// QUANDOMETRIX_PAGE_BUILD names: display mode by display mode, the pages
+// open side by side and taking the commands in turn.
 //   node measure_page.mjs PAGE_FOLDER... [--native=PROGRAM] [SCREENSHOT.png]
 import {execFileSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {gzipSync} from 'node:zlib';
@@ -21,7 +21,7 @@ import {PAGE_BUILD, designFiles, launchChromium, openPage, programWaits, servePa
 
 const LOADS = 5;
 const WARM_UPS = 3;     // Trace and Plot pairs before the timed ones
-const COMMANDS = 25;    // timed Trace and Plot pairs a display mode
+const COMMANDS = 40;    // timed Trace and Plot pairs a display mode
 const NATIVE_PAIRS = 2000;
 const DISPLAYS = ['ega', 'ega-mono', 'hercules', 'cga'];
 
@@ -68,55 +68,65 @@ function nativeTimes(designs, design, display) {
   }
 }
 
+// Each folder in each build of the program it holds: the one Chromium runs first.
+const BUILDS = process.env.QUANDOMETRIX_PAGE_BUILD ? [PAGE_BUILD] : ['quandometrix-jspi', 'quandometrix'];
+const pages = folders.flatMap((folder) => BUILDS.filter((build) => existsSync(join(folder, `${build}.wasm`)))
+    .map((build) => ({folder, build, name: `${folder} ${build}`})));
+
 for (const folder of folders) {
   console.log(`${folder}:`);
-  for (const name of [`${PAGE_BUILD}.wasm`, `${PAGE_BUILD}.js`, 'page.js', 'index.html']) {
+  for (const name of [...BUILDS.flatMap((build) => [`${build}.wasm`, `${build}.js`]), 'page.js', 'index.html']) {
+    if (!existsSync(join(folder, name))) continue;
     const bytes = readFileSync(join(folder, name));
     console.log(`  ${name}: ${bytes.length} bytes, ${gzipSync(bytes, {level: 9}).length} gzip-compressed`);
   }
 }
 
-const servers = await Promise.all(folders.map((folder) => servePage(folder, {isolated: true})));
+const servers = new Map(await Promise.all(folders.map(async (folder) => [folder, await servePage(folder, {isolated: true})])));
 const chromium = await launchChromium();
 try {
   let examples;
-  for (const [index, server] of servers.entries()) {
+  for (const {folder, build, name} of pages) {
     const loads = [];
     for (let run = 0; run < LOADS; ++run) {
       const context = await chromium.browser.createBrowserContext();
-      const {page} = await openPage(context, server.url);
+      const {page} = await openPage(context, servers.get(folder).url, build);
       loads.push(await page.evaluate(() => window.quandometrix.readyAt));
       examples ??= await designFiles(page, '/examples');
       await context.close();
     }
-    console.log(`load to the first wait for a key, ${folders[index]}: median ${median(loads).toFixed(0)} ms of ${LOADS} (${loads.map((t) => t.toFixed(0)).join(', ')})`);
+    console.log(`load to the first wait for a key, ${name}: median ${median(loads).toFixed(0)} ms of ${LOADS} (${loads.map((t) => t.toFixed(0)).join(', ')})`);
   }
 
   const design = Object.keys(examples).sort()[0].replace(/\.qd$/, '');
-  console.log(`Trace and Plot of ${design} in ${PAGE_BUILD}, in turn, key to the next wait for a key (median of ${COMMANDS}):`);
+  console.log(`Trace and Plot of ${design}, in turn, key to the next wait for a key (median of ${COMMANDS}):`);
   for (const display of DISPLAYS) {
     const native = nativeProgram ? nativeTimes(examples, design, display) : null;
     if (native) console.log(`  ${display.padEnd(9)} native: Trace ${native.trace.toFixed(3)} ms, Plot ${native.plot.toFixed(3)} ms`);
-    for (const [index, server] of servers.entries()) {
+    // The pages take their commands in turn, so that the machine's load of the moment falls on all alike.
+    const open = await Promise.all(pages.map(async ({folder, build, name}) => {
       const context = await chromium.browser.createBrowserContext();
-      const {page} = await openPage(context, `${server.url}?display=${display}`);
+      const {page} = await openPage(context, `${servers.get(folder).url}?display=${display}`, build);
       await typeKeys(page, `L${design}<Enter>`);
-      const traces = [];
-      const plots = [];
-      for (let i = 0; i < WARM_UPS + COMMANDS; ++i) {
-        const trace = await timedKey(page, 'T');
-        const plot = await timedKey(page, 'P');
+      return {page, context, name, traces: [], plots: []};
+    }));
+    for (let i = 0; i < WARM_UPS + COMMANDS; ++i) {
+      for (const shown of open) {
+        const trace = await timedKey(shown.page, 'T');
+        const plot = await timedKey(shown.page, 'P');
         if (i >= WARM_UPS) {
-          traces.push(trace);
-          plots.push(plot);
+          shown.traces.push(trace);
+          shown.plots.push(plot);
         }
       }
+    }
+    for (const [index, {page, context, name, traces, plots}] of open.entries()) {
       const [trace, plot] = [median(traces), median(plots)];
       let line = `  ${display.padEnd(9)} page: Trace ${trace.toFixed(3)} ms, Plot ${plot.toFixed(3)} ms`;
       if (native) line += ` (${(trace / native.trace).toFixed(1)}x, ${(plot / native.plot).toFixed(1)}x native)`;
       if (!await page.evaluate(() => window.crossOriginIsolated)) line += ', clock of 0.1 ms';
-      console.log(`${line}; ${folders[index]}`);
-      if (display === 'ega' && screenshot && index === servers.length - 1) {
+      console.log(`${line}; ${name}`);
+      if (display === 'ega' && screenshot && index === 0) {
         await page.setViewport({width: 1320, height: 800});
         await typeKeys(page, 'A');
         await programWaits(page);
@@ -128,5 +138,5 @@ try {
   }
 } finally {
   await chromium.close();
-  await Promise.all(servers.map((server) => server.close()));
+  await Promise.all([...servers.values()].map((server) => server.close()));
 }

@@ -101,15 +101,15 @@ export function programWaits(page) {
 }
 
 // The build of the program the pages are to run (web/page.js): the one this
-// Chromium chooses, or, with QUANDOMETRIX_PAGE_BUILD=quandometrix,
-// the one for browsers without JavaScript-promise integration, which the
-// pages are then made to lack.
+// Chromium chooses, or, with QUANDOMETRIX_PAGE_BUILD=quandometrix, the one
+// for browsers without JavaScript-promise integration, which the pages are
+// then made to lack.
 export const PAGE_BUILD = process.env.QUANDOMETRIX_PAGE_BUILD ?? 'quandometrix-jspi';
 
-// A new tab of the browser (or of a browser context) for pages that run the build PAGE_BUILD.
-export async function newTab(browser) {
+// A new tab of the browser (or of a browser context) for pages that run the build.
+export async function newTab(browser, build = PAGE_BUILD) {
   const page = await browser.newPage();
-  if (PAGE_BUILD === 'quandometrix') {
+  if (build === 'quandometrix') {
     await page.evaluateOnNewDocument(() => {
       delete WebAssembly.Suspending;
       delete WebAssembly.promising;
@@ -118,21 +118,22 @@ export async function newTab(browser) {
   return page;
 }
 
-// Waits for the program's first wait for a key, and checks that it is the build PAGE_BUILD.
-export async function programStarted(page) {
+// Waits for the program's first wait for a key, and checks that it is the
+// build (a page from before there were two builds runs quandometrix).
+export async function programStarted(page, build = PAGE_BUILD) {
   await programWaits(page);
-  const build = await page.evaluate(() => window.quandometrix.programBuild);
-  if (build !== PAGE_BUILD) throw new Error(`the page runs ${build}, not ${PAGE_BUILD}`);
+  const running = await page.evaluate(() => window.quandometrix.programBuild ?? 'quandometrix');
+  if (running !== build) throw new Error(`the page runs ${running}, not ${build}`);
 }
 
 // Opens the page in a new tab and waits for the program's first wait for a key.
-export async function openPage(browser, url) {
-  const page = await newTab(browser);
+export async function openPage(browser, url, build = PAGE_BUILD) {
+  const page = await newTab(browser, build);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
   await page.goto(url);
-  await programStarted(page);
+  await programStarted(page, build);
   return {page, errors};
 }
 

@@ -178,6 +178,7 @@ test('Save, Upload and Download each say what happened in the status line, and t
   const folder = mkdtempSync(join(tmpdir(), 'quandometrix-status-'));
   try {
     const status = () => page.$eval('#status', (line) => line.textContent);
+    assert.equal(await status(), '', 'a new page, whose program copied the examples in');
     const examples = await designFiles(page, '/examples');
     const example = Object.keys(examples).sort()[0];
     await typeKeys(page, `L${example.replace(/\.qd$/, '')}<Enter>Skept<Enter>`);
