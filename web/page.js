@@ -5,12 +5,20 @@
 // buttons, the status line, the help's key list and the design sheet. The program itself
 // reaches this page through Module.page.
 
+// A module whose one function is a try with a catch_all: valid where the
+// browser has WebAssembly's exceptions as emscripten's build throws them.
+const TRY_CATCH_MODULE = new Uint8Array([
+  0, 97, 115, 109, 1, 0, 0, 0,         // "\0asm", version 1
+  1, 4, 1, 96, 0, 0,                   // one type, a function of nothing to nothing
+  3, 2, 1, 0,                          // one function of that type
+  10, 8, 1, 6, 0, 6, 64, 25, 11, 11,   // its code: no locals, try, catch_all, end, end
+]);
 // The build of the program the page runs: the one whose waits suspend the
-// WebAssembly, where the browser has JavaScript-promise integration, and
-// otherwise the one whose waits are Asyncify's, which runs everywhere and
-// costs each command more (web/page_waits.js).
-const PROGRAM_BUILD = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function'
-    ? 'quandometrix-jspi' : 'quandometrix';
+// WebAssembly, where the browser has JavaScript-promise integration and
+// WebAssembly's exceptions, and otherwise the one whose waits are Asyncify's,
+// which runs everywhere and costs each command more (web/page_waits.js).
+const PROGRAM_BUILD = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function' &&
+    WebAssembly.validate(TRY_CATCH_MODULE) ? 'quandometrix-jspi' : 'quandometrix';
 const DESIGN_FOLDER = '/designs';
 const BLINK_TICK_MS = 133;  // the PC cursor turns every 8 frames at 60 Hz, blinking text every 16
 const MODIFIER_BITS = {shift: 1, alt: 2, ctrl: 4, meta: 8};
