@@ -415,17 +415,17 @@ downloadButton.addEventListener('click', () => {
 // A new session: the page's own reload, which finds the design folder in the browser's storage again.
 restartButton.addEventListener('click', () => window.location.reload());
 
-// Instantiates the build whose waits suspend the WebAssembly: each import marked `suspends` (page_waits.js,
-// storage_syscalls.js) becomes a suspending one, and main, which runs the
-// whole session, a promising export, so that the browser suspends the
-// program at a wait until its promise is kept.
+// Instantiates the build whose waits suspend the WebAssembly: each import
+// marked `suspends` (page_waits.js, storage_syscalls.js) becomes a suspending
+// one, and main, which runs the whole session, a promising export, so that
+// the browser suspends the program at a wait until its promise is kept.
 function instantiateSuspending(imports, receiveInstance) {
   for (const functions of Object.values(imports))
     for (const [name, f] of Object.entries(functions))
       if (f.suspends) functions[name] = new WebAssembly.Suspending(f);
   WebAssembly.instantiateStreaming(fetch(`${PROGRAM_BUILD}.wasm`), imports).then(({instance}) => {
     // The runtime calls main through the short name it gave the export.
-    const main = /\["asm"\]\["(\w+)"\]/.exec(String(Module._main))?.[1];
+    const main = /\["asm"\]\["([^"]+)"\]/.exec(String(Module._main))?.[1];
     if (!main) throw new Error(`${PROGRAM_BUILD}.js calls no main`);
     receiveInstance({exports: {...instance.exports, [main]: WebAssembly.promising(instance.exports[main])}});
   }).catch((error) => {

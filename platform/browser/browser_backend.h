@@ -15,9 +15,9 @@
 // Files need nothing here: the page replaces the rename and the fsync of
 // emscripten's runtime (web/storage_syscalls.js), so that Save's rename into
 // the design folder waits, as a wait for a key does, until the browser's
-// storage holds the design, and fails when it cannot. The page's calls into the program
-// while it waits for a key must not reach a rename or an fsync, nor anything
-// else that waits.
+// storage holds the design, and fails when it cannot. The page's calls into
+// the program while it waits for a key must not reach a rename or an fsync,
+// nor anything else that waits.
 #include <cstdint>
 #include <deque>
 #include <optional>
